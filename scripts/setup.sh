@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, testing and running hearth needs, when it is missing.
+set -euo pipefail
+packages=(
+  build-essential cmake ninja-build pkg-config clang
+  liblua5.3-dev lua5.3 lua-socket lua-lpeg
+  libcurl4-openssl-dev curl libssl-dev openssl zlib1g-dev liblzma-dev xz-utils gzip
+  libpng-dev libstb-dev rapidjson-dev nlohmann-json3-dev libcpp-httplib-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev nginx-light
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "setup: missing packages and not root; run as root: apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq "${missing[@]}"
+fi
+# The packaged nginx starts a system service on install; the tests run their own instances.
+if command -v systemctl >/dev/null 2>&1; then systemctl disable --now nginx >/dev/null 2>&1 || true; fi
+if [ -f /run/nginx.pid ]; then nginx -s quit >/dev/null 2>&1 || true; fi
+echo "setup: all packages present"

@@ -1,0 +1,1 @@
+#include "host/boot/singleton_exception.h"
