@@ -1,0 +1,188 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/core/application.h"
+#include "engine/core/log.h"
+#include "engine/core/math/rect.h"
+#include "engine/core/screen.h"
+#include "host/boot/build_settings.h"
+
+namespace hearth::app {
+namespace {
+
+bool ParseNumber(const std::string& s, double& out) {
+  const char* b = s.data();
+  auto [p, ec] = std::from_chars(b, b + s.size(), out);
+  return ec == std::errc() && p == b + s.size();
+}
+
+bool ParseInt(const std::string& s, long long& out) {
+  const char* b = s.data();
+  auto [p, ec] = std::from_chars(b, b + s.size(), out);
+  return ec == std::errc() && p == b + s.size();
+}
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+  std::vector<std::string> parts;
+  std::stringstream ss(s);
+  std::string part;
+  while (std::getline(ss, part, sep)) parts.push_back(part);
+  return parts;
+}
+
+}  // namespace
+
+const char* CommonOptionsHelp() {
+  return "common options:\n"
+         "  --package DIR        the app package (aa/, Resources/, settings.json); default .\n"
+         "  --data DIR           persistent data folder; default $XDG_DATA_HOME/hearth or ~/.local/share/hearth\n"
+         "  --screen WxH         screen size in pixels; default 1080x1920\n"
+         "  --safe-area X,Y,W,H  safe area in pixels; default the whole screen\n"
+         "  --dpi N              screen density; default 440\n"
+         "  --lang NAME          system language name (ChineseSimplified, English, ...); default ChineseSimplified\n"
+         "  --region CODE        region name; default CN\n"
+         "  --device FILE        device profile (JSON: screen, safeArea, dpi, language, region, deviceId, memoryMb)\n"
+         "  --dt SECONDS         fixed frame time; default 1/60\n"
+         "  --fast               run frames back to back instead of paced to real time\n"
+         "  --max-frames N       stop after N frames (exit code 3); default 36000\n"
+         "  --log-file FILE      also write log lines to FILE\n";
+}
+
+bool ParseCommonOptions(const std::vector<std::string>& args, CommonOptions& o, std::vector<std::string>& rest,
+                        std::string& error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.empty() || a[0] != '-' || a == "-") {
+      rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+      return true;
+    }
+    if (a == "--") {
+      rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+      return true;
+    }
+    auto value = [&](std::string& v) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      v = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--fast") {
+      o.fast = true;
+    } else if (a == "--package") {
+      if (!value(o.package)) return false;
+    } else if (a == "--data") {
+      if (!value(o.data)) return false;
+    } else if (a == "--screen") {
+      if (!value(v)) return false;
+      auto parts = Split(v, 'x');
+      long long w = 0, h = 0;
+      if (parts.size() != 2 || !ParseInt(parts[0], w) || !ParseInt(parts[1], h) || w <= 0 || h <= 0) {
+        error = "--screen takes WIDTHxHEIGHT in pixels, such as 1080x1920";
+        return false;
+      }
+      o.screenWidth = static_cast<int>(w);
+      o.screenHeight = static_cast<int>(h);
+    } else if (a == "--safe-area") {
+      if (!value(v)) return false;
+      auto parts = Split(v, ',');
+      std::vector<float> area;
+      for (auto& p : parts) {
+        double d = 0;
+        if (!ParseNumber(p, d)) break;
+        area.push_back(static_cast<float>(d));
+      }
+      if (area.size() != 4 || area[2] < 0 || area[3] < 0) {
+        error = "--safe-area takes X,Y,W,H in pixels, such as 0,80,1080,1760";
+        return false;
+      }
+      o.safeArea = area;
+    } else if (a == "--dpi") {
+      double d = 0;
+      if (!value(v) || !ParseNumber(v, d) || d <= 0) {
+        error = "--dpi takes a positive number";
+        return false;
+      }
+      o.dpi = static_cast<float>(d);
+    } else if (a == "--lang") {
+      if (!value(o.language)) return false;
+    } else if (a == "--region") {
+      if (!value(o.region)) return false;
+    } else if (a == "--device") {
+      if (!value(o.deviceProfile)) return false;
+    } else if (a == "--dt") {
+      double d = 0;
+      if (!value(v) || !ParseNumber(v, d) || d <= 0 || d > 10) {
+        error = "--dt takes a frame time in seconds, above 0 and at most 10";
+        return false;
+      }
+      o.frameTime = d;
+    } else if (a == "--max-frames") {
+      long long n = 0;
+      if (!value(v) || !ParseInt(v, n) || n < 0) {
+        error = "--max-frames takes a whole number of frames";
+        return false;
+      }
+      o.maxFrames = n;
+    } else if (a == "--log-file") {
+      if (!value(o.logFile)) return false;
+    } else {
+      rest.push_back(a);  // a command's own option
+    }
+  }
+  return true;
+}
+
+bool ApplyCommonOptions(const CommonOptions& o, std::string& error) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(o.package, ec)) {
+    error = "the package folder " + o.package + " does not exist (give it with --package DIR)";
+    return false;
+  }
+  engine::Application::SetPackageFolder(o.package);
+  if (!o.data.empty()) engine::Application::SetDataFolder(o.data);
+  engine::Screen::SetSize(o.screenWidth, o.screenHeight);
+  engine::Screen::SetDpi(o.dpi);
+  if (o.safeArea) engine::Screen::SetSafeArea(engine::Rect{(*o.safeArea)[0], (*o.safeArea)[1], (*o.safeArea)[2], (*o.safeArea)[3]});
+  else engine::Screen::ClearSafeArea();
+  engine::Device::SetSystemLanguage(o.language);
+  engine::Device::SetRegionName(o.region);
+  if (!o.deviceProfile.empty()) {
+    std::ifstream in(o.deviceProfile, std::ios::binary);
+    auto j = nlohmann::json::parse(in, nullptr, false);
+    if (!in || j.is_discarded() || !j.is_object()) {
+      error = "the device profile " + o.deviceProfile + " is not a readable JSON object";
+      return false;
+    }
+    try {
+      if (j.contains("screen")) engine::Screen::SetSize(j["screen"].at(0).get<int>(), j["screen"].at(1).get<int>());
+      if (j.contains("safeArea")) {
+        const auto& s = j["safeArea"];
+        engine::Screen::SetSafeArea(engine::Rect{s.at(0).get<float>(), s.at(1).get<float>(), s.at(2).get<float>(), s.at(3).get<float>()});
+      }
+      if (j.contains("dpi")) engine::Screen::SetDpi(j["dpi"].get<float>());
+      if (j.contains("language")) engine::Device::SetSystemLanguage(j["language"].get<std::string>());
+      if (j.contains("region")) engine::Device::SetRegionName(j["region"].get<std::string>());
+      if (j.contains("deviceId")) engine::Device::SetUniqueIdentifier(j["deviceId"].get<std::string>());
+      if (j.contains("memoryMb")) engine::Device::SetMemorySizeMb(j["memoryMb"].get<int>());
+    } catch (const std::exception& e) {
+      error = "the device profile " + o.deviceProfile + " has a bad value: " + e.what();
+      return false;
+    }
+  }
+  if (!o.logFile.empty() && !engine::Log::OpenFile(o.logFile)) {
+    error = "cannot open the log file " + o.logFile;
+    return false;
+  }
+  if (!Game::BuildSettings::LoadFromPackage(o.package, &error)) return false;
+  return true;
+}
+
+}  // namespace hearth::app

@@ -1,0 +1,29 @@
+#pragma once
+// Object templates: a scene object tree described in JSON (see docs/template-format.md), built with
+// the component classes and fields of the reflection registry; and clones of existing trees.
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+class SceneObject;
+class Transform;
+
+class Template {
+ public:
+  // Builds the tree under parent (null: the active scene's root). On a malformed template nothing is
+  // left behind and the error says where.
+  static SceneObject* Instantiate(const nlohmann::json& tpl, Transform* parent, std::string* error = nullptr);
+  // A copy of an existing tree: placement, flags, components with their registered fields, children.
+  static SceneObject* Clone(const SceneObject* original, Transform* parent);
+};
+
+// Built-in resources: the package's Resources/ folder. A template is Resources/<path>.json.
+class Resources {
+ public:
+  static std::optional<nlohmann::json> LoadTemplate(const std::string& path, std::string* error = nullptr);
+  static std::optional<std::string> LoadText(const std::string& path);
+};
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+#pragma once
+// The engine instance and its frame loop. One frame runs, in order:
+//   pumps (network) | 1 input | 2 starts | 3 updates | 4 tasks | 5 animation | 6 late updates |
+//   7 rendering | 8 end-of-frame tasks | 9 destruction | frame-end hooks (script runtime tick)
+#include <functional>
+#include <vector>
+
+#include "engine/core/world.h"
+
+namespace engine {
+
+enum class FramePhase { Pump, Animate, Render, FrameEnd };
+
+struct EngineOptions {
+  double frameTime = 1.0 / 60.0;  // fixed step of headless runs
+  bool fast = false;              // frames back to back instead of paced to real time
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineOptions options = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine& Current();
+  static bool HasCurrent();
+
+  World& world() { return world_; }
+  const EngineOptions& options() const { return options_; }
+
+  // Hooks run at their phase every frame, in the order added. Returns an id for RemoveHook.
+  int AddHook(FramePhase phase, std::function<void()> hook);
+  void RemoveHook(int id);
+
+  // One frame.
+  void Step();
+  // Steps until Application::Quit is asked for or maxFrames frames have run; returns true on quit.
+  bool Run(long long maxFrames);
+  // Sends the quit notification to behaviours (once).
+  void NotifyQuit();
+
+ private:
+  void RunHooks(FramePhase phase);
+  struct Hook {
+    int id;
+    FramePhase phase;
+    std::function<void()> fn;
+  };
+  EngineOptions options_;
+  World world_;
+  std::vector<Hook> hooks_;
+  int nextHookId_ = 1;
+  bool quitNotified_ = false;
+  Engine* previous_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,192 @@
+// Script and template registration of objects, scene objects, components, transforms and scenes.
+#include "engine/assets/template.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/lua/bind.h"
+#include "engine/lua/class_arg.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui_rect.h"
+
+namespace engine {
+namespace {
+
+int Id(Object& o) { return o.GetInstanceID(); }
+std::string Name(Object& o) { return o.name(); }
+void SetName(Object& o, std::string name) { o.SetName(std::move(name)); }
+void Destroy(Object* o) { Object::Destroy(o); }
+void DestroyImmediate(Object* o) { Object::DestroyImmediate(o); }
+Object* Instantiate(Object* original, Transform* parent) {
+  if (auto* so = dynamic_cast<SceneObject*>(original)) return Template::Clone(so, parent);
+  if (auto* c = dynamic_cast<Component*>(original)) {
+    SceneObject* copy = Template::Clone(c->sceneObject(), parent);
+    // The copy's component at the same place.
+    const auto& src = c->sceneObject()->components();
+    for (size_t i = 0; i < src.size(); ++i)
+      if (src[i].get() == c && i < copy->components().size()) return copy->components()[i].get();
+    return copy;
+  }
+  return nullptr;
+}
+
+SceneObject* NewSceneObject(std::optional<std::string> name) {
+  return SceneObject::Create(name.value_or("New Scene Object"));
+}
+Component* AddComponentOf(SceneObject& o, lua::ClassArg type) {
+  if (!type.cls->addComponent) throw std::invalid_argument(type.cls->fullName + " cannot be added as a component");
+  return type.cls->addComponent(&o);
+}
+Component* GetComponentOf(SceneObject& o, lua::ClassArg type) {
+  for (auto& c : o.components()) {
+    if (c->destroyRequested()) continue;
+    const reflect::ClassInfo* cls = c->GetClass();
+    if (cls && cls->IsA(type.cls)) return c.get();
+  }
+  return nullptr;
+}
+std::vector<Component*> GetComponentsOf(SceneObject& o, lua::ClassArg type) {
+  std::vector<Component*> out;
+  for (auto& c : o.components()) {
+    const reflect::ClassInfo* cls = c->GetClass();
+    if (!c->destroyRequested() && cls && cls->IsA(type.cls)) out.push_back(c.get());
+  }
+  return out;
+}
+Component* GetComponentInChildrenOf(SceneObject& o, lua::ClassArg type, std::optional<bool> includeInactive) {
+  if (includeInactive.value_or(false) || o.activeInHierarchy())
+    if (Component* c = GetComponentOf(o, type)) return c;
+  for (Transform* t : o.transform()->children())
+    if (Component* c = GetComponentInChildrenOf(*t->sceneObject(), type, includeInactive)) return c;
+  return nullptr;
+}
+SceneObject* FindObject(std::string name) { return SceneObject::Find(name); }
+SceneObject* FindWithTag(std::string tag) { return SceneObject::FindWithTag(tag); }
+Transform* SceneObjectTransform(SceneObject& o) { return o.transform(); }
+std::string Tag(SceneObject& o) { return o.tag(); }
+void SetTag(SceneObject& o, std::string t) { o.SetTag(std::move(t)); }
+
+SceneObject* ComponentObject(Component& c) { return c.sceneObject(); }
+Transform* ComponentTransform(Component& c) { return c.transform(); }
+
+Transform* Parent(Transform& t) { return t.parent(); }
+void SetParentProperty(Transform& t, Transform* p) { t.SetParent(p, true); }
+void SetParent(Transform& t, Transform* p, std::optional<bool> worldStays) { t.SetParent(p, worldStays.value_or(true)); }
+Transform* Find(Transform& t, std::string path) { return t.Find(path); }
+Transform* GetChild(Transform& t, int i) { return t.GetChild(i); }
+void Translate(Transform& t, Vector3 d, std::optional<bool> world) { t.Translate(d, world.value_or(false)); }
+void Rotate(Transform& t, Vector3 e, std::optional<bool> world) { t.Rotate(e, world.value_or(false)); }
+void LookAt(Transform& t, Vector3 target) { t.LookAt(target); }
+
+std::string ActiveSceneName() { return World::Current().activeScene().name(); }
+void LoadScene(std::string name) { World::Current().LoadScene(std::move(name)); }
+void DontDestroyOnLoad(SceneObject* o) { World::Current().DontDestroyOnLoad(o); }
+std::vector<SceneObject*> RootObjects() { return World::Current().activeScene().roots(); }
+
+}  // namespace
+
+HEARTH_REGISTER {
+  using lua::ClassBuilder;
+  ClassBuilder<Object>("Engine.Object")
+      .property<&Id>("id")
+      .method<&Id>("GetInstanceID")
+      .property<&Name, &SetName>("name")
+      .staticMethod<&Destroy>("Destroy")
+      .staticMethod<&DestroyImmediate>("DestroyImmediate")
+      .staticMethod<&Instantiate>("Instantiate");
+
+  ClassBuilder<SceneObject>("Engine.SceneObject")
+      .base<Object>()
+      .constructor<&NewSceneObject>()
+      .staticMethod<&FindObject>("Find")
+      .staticMethod<&FindWithTag>("FindWithTag")
+      .property<&Tag, &SetTag>("tag")
+      .property<&SceneObject::layer, &SceneObject::SetLayer>("layer")
+      .property<&SceneObject::activeSelf, &SceneObject::SetActive>("active")
+      .property<&SceneObject::activeInHierarchy>("activeInTree")
+      .property<&SceneObjectTransform>("transform")
+      .method<&SceneObject::SetActive>("SetActive")
+      .method<&SceneObject::CompareTag>("CompareTag")
+      .method<&AddComponentOf>("AddComponent")
+      .method<&GetComponentOf>("GetComponent")
+      .method<&GetComponentsOf>("GetComponents")
+      .method<&GetComponentInChildrenOf>("GetComponentInChildren");
+
+  ClassBuilder<Component>("Engine.Component")
+      .base<Object>()
+      .property<&ComponentObject>("sceneObject")
+      .property<&ComponentTransform>("transform");
+
+  ClassBuilder<Behaviour>("Engine.Behaviour")
+      .base<Component>()
+      .property<&Behaviour::enabled, &Behaviour::SetEnabled>("enabled")
+      .property<&Behaviour::isActiveAndEnabled>("isActiveAndEnabled");
+
+  ClassBuilder<Transform>("Engine.Transform")
+      .base<Component>()
+      .property<&Transform::position, &Transform::SetPosition>("position")
+      .property<&Transform::localPosition, &Transform::SetLocalPosition>("localPosition")
+      .property<&Transform::localScale, &Transform::SetLocalScale>("localScale")
+      .property<&Transform::rotation, &Transform::SetRotation>("rotation")
+      .property<&Transform::localRotation, &Transform::SetLocalRotation>("localRotation")
+      .property<&Transform::eulerAngles, &Transform::SetEulerAngles>("euler")
+      .property<&Transform::localEulerAngles, &Transform::SetLocalEulerAngles>("localEuler")
+      .property<&Transform::lossyScale>("lossyScale")
+      .property<&Transform::right>("right")
+      .property<&Transform::up>("up")
+      .property<&Transform::forward>("forward")
+      .property<&Parent, &SetParentProperty>("parent")
+      .property<&Transform::childCount>("childCount")
+      .property<&Transform::root>("root")
+      .method<&GetChild>("GetChild")
+      .method<&SetParent>("SetParent")
+      .method<&Find>("Find")
+      .method<&Transform::GetSiblingIndex>("GetSiblingIndex")
+      .method<&Transform::SetSiblingIndex>("SetSiblingIndex")
+      .method<&Transform::SetAsFirstSibling>("SetAsFirstSibling")
+      .method<&Transform::SetAsLastSibling>("SetAsLastSibling")
+      .method<&Transform::TransformPoint>("TransformPoint")
+      .method<&Transform::InverseTransformPoint>("InverseTransformPoint")
+      .method<&Transform::TransformDirection>("TransformDirection")
+      .method<&Transform::InverseTransformDirection>("InverseTransformDirection")
+      .method<&Transform::IsChildOf>("IsChildOf")
+      .method<&Translate>("Translate")
+      .method<&Rotate>("Rotate")
+      .method<&LookAt>("LookAt");
+
+  ClassBuilder<UiRect>("Engine.UI.UiRect")
+      .base<Transform>()
+      .property<&UiRect::anchorMin, &UiRect::SetAnchorMin>("anchorMin")
+      .property<&UiRect::anchorMax, &UiRect::SetAnchorMax>("anchorMax")
+      .property<&UiRect::pivot, &UiRect::SetPivot>("pivot")
+      .property<&UiRect::anchoredPosition, &UiRect::SetAnchoredPosition>("anchoredPosition")
+      .property<&UiRect::sizeDelta, &UiRect::SetSizeDelta>("sizeDelta")
+      .property<&UiRect::offsetMin, &UiRect::SetOffsetMin>("offsetMin")
+      .property<&UiRect::offsetMax, &UiRect::SetOffsetMax>("offsetMax")
+      .property<&UiRect::rect>("rect");
+
+  ClassBuilder<Canvas>("Engine.UI.Canvas")
+      .base<Behaviour>()
+      .field<&Canvas::sortingOrder>("sortingOrder")
+      .field<&Canvas::planeDistance>("planeDistance")
+      .field<&Canvas::renderMode>("renderMode")
+      .enumeration("RenderMode", {{"ScreenSpaceOverlay", 0}, {"ScreenSpaceCamera", 1}, {"WorldSpace", 2}});
+
+  ClassBuilder<CanvasScaler>("Engine.UI.CanvasScaler")
+      .base<Behaviour>()
+      .field<&CanvasScaler::uiScaleMode>("uiScaleMode")
+      .field<&CanvasScaler::referenceResolution>("referenceResolution")
+      .field<&CanvasScaler::screenMatchMode>("screenMatchMode")
+      .field<&CanvasScaler::matchWidthOrHeight>("matchWidthOrHeight")
+      .method<&CanvasScaler::ScaleFactor>("ScaleFactor")
+      .enumeration("ScaleMode", {{"ConstantPixelSize", 0}, {"ScaleWithScreenSize", 1}, {"ConstantPhysicalSize", 2}})
+      .enumeration("MatchMode", {{"MatchWidthOrHeight", 0}, {"Expand", 1}, {"Shrink", 2}});
+
+  struct SceneFacade {};
+  ClassBuilder<SceneFacade>("Engine.Scene")
+      .staticProperty<&ActiveSceneName>("activeName")
+      .staticMethod<&LoadScene>("Load")
+      .staticMethod<&DontDestroyOnLoad>("DontDestroyOnLoad")
+      .staticMethod<&RootObjects>("RootObjects");
+}
+
+}  // namespace engine

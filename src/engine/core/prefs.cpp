@@ -1,0 +1,81 @@
+#include "engine/core/prefs.h"
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/application.h"
+#include "engine/core/atomic_file.h"
+#include "engine/core/log.h"
+
+namespace engine {
+namespace {
+
+struct PrefsState {
+  bool loaded = false;
+  std::string folder;
+  nlohmann::json values = nlohmann::json::object();
+};
+
+PrefsState& State() {
+  static PrefsState s;
+  return s;
+}
+
+std::string PrefsPath() { return Application::DataFolder() + "/prefs.json"; }
+
+nlohmann::json& Values() {
+  PrefsState& s = State();
+  if (!s.loaded || s.folder != Application::DataFolder()) {
+    s.loaded = true;
+    s.folder = Application::DataFolder();
+    s.values = nlohmann::json::object();
+    std::ifstream in(PrefsPath(), std::ios::binary);
+    if (in) {
+      auto parsed = nlohmann::json::parse(in, nullptr, false);
+      if (parsed.is_object()) s.values = std::move(parsed);
+      else Log::Error("Stored preferences are unreadable and were reset: " + PrefsPath());
+    }
+  }
+  return s.values;
+}
+
+void Save() {
+  std::string error;
+  if (!WriteFileAtomically(PrefsPath(), Values().dump(2), &error)) Log::Error("Saving preferences failed: " + error);
+}
+
+}  // namespace
+
+std::string Prefs::GetString(const std::string& key, const std::string& fallback) {
+  auto& v = Values();
+  auto it = v.find(key);
+  return it != v.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
+long long Prefs::GetInt(const std::string& key, long long fallback) {
+  auto& v = Values();
+  auto it = v.find(key);
+  return it != v.end() && it->is_number_integer() ? it->get<long long>() : fallback;
+}
+
+float Prefs::GetFloat(const std::string& key, float fallback) {
+  auto& v = Values();
+  auto it = v.find(key);
+  return it != v.end() && it->is_number_float() ? it->get<float>() : fallback;
+}
+
+void Prefs::SetString(const std::string& key, const std::string& value) { Values()[key] = value; Save(); }
+void Prefs::SetInt(const std::string& key, long long value) { Values()[key] = value; Save(); }
+void Prefs::SetFloat(const std::string& key, float value) { Values()[key] = static_cast<double>(value); Save(); }
+bool Prefs::HasKey(const std::string& key) { return Values().contains(key); }
+void Prefs::DeleteKey(const std::string& key) {
+  if (Values().erase(key)) Save();
+}
+void Prefs::DeleteAll() {
+  Values() = nlohmann::json::object();
+  Save();
+}
+void Prefs::Reload() { State().loaded = false; }
+
+}  // namespace engine

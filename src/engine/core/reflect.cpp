@@ -1,0 +1,66 @@
+#include "engine/core/reflect.h"
+
+#include <typeinfo>
+
+#include "engine/core/object.h"
+
+namespace engine::reflect {
+
+Registry& Registry::Instance() {
+  static Registry registry;
+  return registry;
+}
+
+ClassInfo& Registry::Add(std::type_index type, std::string_view fullName, ClassKind kind) {
+  if (auto it = byType_.find(type); it != byType_.end()) return *it->second;
+  auto info = std::make_unique<ClassInfo>();
+  info->fullName = std::string(fullName);
+  auto dot = info->fullName.rfind('.');
+  info->name = dot == std::string::npos ? info->fullName : info->fullName.substr(dot + 1);
+  info->space = dot == std::string::npos ? std::string() : info->fullName.substr(0, dot);
+  info->kind = kind;
+  info->type = type;
+  ClassInfo* raw = info.get();
+  classes_.push_back(std::move(info));
+  byType_.emplace(type, raw);
+  byName_.emplace(raw->fullName, raw);
+  byShortName_[raw->name].push_back(raw);
+  return *raw;
+}
+
+const ClassInfo* Registry::Find(std::type_index type) const {
+  auto it = byType_.find(type);
+  return it == byType_.end() ? nullptr : it->second;
+}
+
+const ClassInfo* Registry::Find(std::string_view name) const {
+  if (auto it = byName_.find(std::string(name)); it != byName_.end()) return it->second;
+  if (auto it = byShortName_.find(std::string(name)); it != byShortName_.end() && it->second.size() == 1)
+    return it->second.front();
+  return nullptr;
+}
+
+std::vector<void (*)()>& AutoRegister::Pending() {
+  static std::vector<void (*)()> pending;
+  return pending;
+}
+
+void AutoRegister::RunAll() {
+  auto& pending = Pending();
+  // Registrations may not add more registrations, but be safe against it.
+  while (!pending.empty()) {
+    auto batch = std::move(pending);
+    pending.clear();
+    for (auto fn : batch) fn();
+  }
+}
+
+}  // namespace engine::reflect
+
+namespace engine {
+
+const reflect::ClassInfo* Object::GetClass() const {
+  return reflect::Registry::Instance().Find(std::type_index(typeid(*this)));
+}
+
+}  // namespace engine

@@ -1,0 +1,440 @@
+#include "engine/lua/runtime.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "engine/core/log.h"
+#include "engine/core/reflect.h"
+#include "engine/lua/box.h"
+#include "engine/lua/value.h"
+
+namespace engine::lua {
+namespace {
+
+const char kRuntimeKey = 0;
+const char kTracebackKey = 0;
+
+// Message handler: keeps the traceback beside the message, for the host's error format.
+int MessageHandler(lua_State* L) {
+  const char* msg = lua_tostring(L, 1);
+  if (!msg) {
+    if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING) msg = lua_tostring(L, -1);
+    else msg = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+  }
+  lua_pushstring(L, msg);
+  luaL_traceback(L, L, nullptr, 1);
+  lua_rawsetp(L, LUA_REGISTRYINDEX, &kTracebackKey);
+  return 1;
+}
+
+std::string TakeTraceback(lua_State* L) {
+  lua_rawgetp(L, LUA_REGISTRYINDEX, &kTracebackKey);
+  std::string tb = lua_isstring(L, -1) ? lua_tostring(L, -1) : "";
+  lua_pop(L, 1);
+  lua_pushnil(L);
+  lua_rawsetp(L, LUA_REGISTRYINDEX, &kTracebackKey);
+  return tb;
+}
+
+// __index of boxes: getters (called at once), then methods, then the class's indexer.
+int BoxIndex(lua_State* L) {
+  lua_pushvalue(L, 2);
+  if (lua_rawget(L, lua_upvalueindex(2)) == LUA_TLIGHTUSERDATA) {
+    auto fn = reinterpret_cast<lua_CFunction>(lua_touserdata(L, -1));
+    lua_settop(L, 1);
+    return fn(L);
+  }
+  lua_pop(L, 1);
+  lua_pushvalue(L, 2);
+  if (lua_rawget(L, lua_upvalueindex(1)) != LUA_TNIL) return 1;
+  lua_pop(L, 1);
+  if (lua_type(L, lua_upvalueindex(3)) == LUA_TLIGHTUSERDATA) {
+    auto fn = reinterpret_cast<lua_CFunction>(lua_touserdata(L, lua_upvalueindex(3)));
+    lua_settop(L, 2);
+    return fn(L);
+  }
+  lua_pushnil(L);
+  return 1;
+}
+
+int BoxNewIndex(lua_State* L) {
+  lua_pushvalue(L, 2);
+  if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TLIGHTUSERDATA) {
+    auto fn = reinterpret_cast<lua_CFunction>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    lua_remove(L, 2);
+    return fn(L);
+  }
+  lua_pop(L, 1);
+  if (lua_type(L, lua_upvalueindex(2)) == LUA_TLIGHTUSERDATA) {
+    auto fn = reinterpret_cast<lua_CFunction>(lua_touserdata(L, lua_upvalueindex(2)));
+    return fn(L);
+  }
+  const char* key = lua_tostring(L, 2);
+  return luaL_error(L, "cannot set '%s': no such field or property", key ? key : "?");
+}
+
+// __index of class tables: static getters.
+int StaticIndex(lua_State* L) {
+  lua_pushvalue(L, 2);
+  if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TLIGHTUSERDATA) {
+    auto fn = reinterpret_cast<lua_CFunction>(lua_touserdata(L, -1));
+    lua_settop(L, 0);
+    return fn(L);
+  }
+  lua_pushnil(L);
+  return 1;
+}
+
+int StaticNewIndex(lua_State* L) {
+  lua_pushvalue(L, 2);
+  if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TLIGHTUSERDATA) {
+    auto fn = reinterpret_cast<lua_CFunction>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    lua_remove(L, 1);
+    lua_remove(L, 1);
+    return fn(L);
+  }
+  lua_pop(L, 1);
+  lua_rawset(L, 1);  // scripts may add their own fields to a class table
+  return 0;
+}
+
+int BoxGc(lua_State* L) {
+  auto* b = static_cast<Box*>(lua_touserdata(L, 1));
+  if (b->destroyValue) b->destroyValue(b->ptr);
+  b->~Box();
+  return 0;
+}
+
+int BoxToString(lua_State* L) {
+  auto* b = static_cast<Box*>(lua_touserdata(L, 1));
+  const char* cls = b->cls ? b->cls->fullName.c_str() : "object";
+  if (b->kind == reflect::ClassKind::EngineObject) {
+    Object* o = b->object();
+    if (!o) lua_pushfstring(L, "%s (destroyed)", cls);
+    else lua_pushfstring(L, "%s '%s' (%d)", cls, o->name().c_str(), o->GetInstanceID());
+  } else {
+    lua_pushfstring(L, "%s: %p", cls, b->ptr);
+  }
+  return 1;
+}
+
+int BoxEq(lua_State* L) {
+  Box* a = ToBox(L, 1);
+  Box* b = ToBox(L, 2);
+  if (!a || !b) {
+    lua_pushboolean(L, 0);
+    return 1;
+  }
+  if (a->kind == reflect::ClassKind::EngineObject && b->kind == reflect::ClassKind::EngineObject)
+    lua_pushboolean(L, a->handle == b->handle);
+  else
+    lua_pushboolean(L, a->ptr == b->ptr);
+  return 1;
+}
+
+int IsNull(lua_State* L) {
+  if (lua_isnoneornil(L, 1)) {
+    lua_pushboolean(L, 1);
+    return 1;
+  }
+  Box* b = ToBox(L, 1);
+  lua_pushboolean(L, b && b->kind == reflect::ClassKind::EngineObject && !b->object());
+  return 1;
+}
+
+// Walks or creates the nested tables of a dotted path below the globals; leaves the last on the stack.
+void PushPath(lua_State* L, const std::string& path) {
+  lua_pushglobaltable(L);
+  size_t start = 0;
+  while (start <= path.size() && !path.empty()) {
+    size_t dot = path.find('.', start);
+    std::string part = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    if (lua_getfield(L, -1, part.c_str()) != LUA_TTABLE) {
+      lua_pop(L, 1);
+      lua_newtable(L);
+      lua_pushvalue(L, -1);
+      lua_setfield(L, -3, part.c_str());
+    }
+    lua_remove(L, -2);
+    if (dot == std::string::npos) break;
+    start = dot + 1;
+  }
+}
+
+void CollectMembers(const reflect::ClassInfo* cls, std::map<std::string, const reflect::Member*>& methods,
+                    std::map<std::string, const reflect::Member*>& getters,
+                    std::map<std::string, const reflect::Member*>& setters, reflect::LuaFunction& indexer,
+                    reflect::LuaFunction& newIndexer) {
+  // Base first, so a derived class's member of the same name wins.
+  std::vector<const reflect::ClassInfo*> chain;
+  for (const reflect::ClassInfo* c = cls; c; c = c->base) chain.push_back(c);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    for (const auto& m : (*it)->members) {
+      if (m.kind == reflect::MemberKind::Method) methods[m.name] = &m;
+      else if (m.kind == reflect::MemberKind::Getter) getters[m.name] = &m;
+      else if (m.kind == reflect::MemberKind::Setter) setters[m.name] = &m;
+    }
+    if ((*it)->indexer) indexer = (*it)->indexer;
+    if ((*it)->newIndexer) newIndexer = (*it)->newIndexer;
+  }
+}
+
+void BuildMetatable(lua_State* L, const reflect::ClassInfo* cls) {
+  std::map<std::string, const reflect::Member*> methods, getters, setters;
+  reflect::LuaFunction indexer = nullptr, newIndexer = nullptr;
+  CollectMembers(cls, methods, getters, setters, indexer, newIndexer);
+
+  lua_newtable(L);  // metatable
+  lua_pushboolean(L, 1);
+  lua_rawsetp(L, -2, &kBoxMark);
+
+  lua_newtable(L);
+  for (auto& [name, m] : methods) {
+    lua_pushcfunction(L, m->lua);
+    lua_setfield(L, -2, name.c_str());
+  }
+  lua_newtable(L);
+  for (auto& [name, m] : getters) {
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(m->lua));
+    lua_setfield(L, -2, name.c_str());
+  }
+  if (indexer) lua_pushlightuserdata(L, reinterpret_cast<void*>(indexer));
+  else lua_pushnil(L);
+  lua_pushcclosure(L, BoxIndex, 3);
+  lua_setfield(L, -2, "__index");
+
+  lua_newtable(L);
+  for (auto& [name, m] : setters) {
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(m->lua));
+    lua_setfield(L, -2, name.c_str());
+  }
+  if (newIndexer) lua_pushlightuserdata(L, reinterpret_cast<void*>(newIndexer));
+  else lua_pushnil(L);
+  lua_pushcclosure(L, BoxNewIndex, 2);
+  lua_setfield(L, -2, "__newindex");
+
+  lua_pushcfunction(L, BoxGc);
+  lua_setfield(L, -2, "__gc");
+  lua_pushcfunction(L, BoxToString);
+  lua_setfield(L, -2, "__tostring");
+  lua_pushcfunction(L, BoxEq);
+  lua_setfield(L, -2, "__eq");
+  for (const reflect::ClassInfo* c = cls; c; c = c->base)
+    for (auto& [name, fn] : c->metamethods) {
+      if (lua_getfield(L, -1, name.c_str()) != LUA_TNIL && c != cls) {
+        lua_pop(L, 1);
+        continue;  // the derived class's own metamethod wins
+      }
+      lua_pop(L, 1);
+      lua_pushcfunction(L, fn);
+      lua_setfield(L, -2, name.c_str());
+    }
+  lua_pushstring(L, cls->fullName.c_str());
+  lua_setfield(L, -2, "__name");
+  lua_rawsetp(L, LUA_REGISTRYINDEX, cls);
+}
+
+void BuildClassTable(lua_State* L, const reflect::ClassInfo* cls) {
+  PushPath(L, cls->fullName);
+  for (const auto& m : cls->members) {
+    if (m.kind != reflect::MemberKind::StaticMethod) continue;
+    lua_pushcfunction(L, m.lua);
+    lua_setfield(L, -2, m.name.c_str());
+  }
+  for (const auto& e : cls->enums) {
+    lua_newtable(L);
+    for (const auto& [name, value] : e.values) {
+      lua_pushinteger(L, value);
+      lua_setfield(L, -2, name.c_str());
+    }
+    lua_setfield(L, -2, e.name.c_str());
+  }
+  lua_newtable(L);  // class table's metatable
+  lua_newtable(L);
+  for (const auto& m : cls->members)
+    if (m.kind == reflect::MemberKind::StaticGetter) {
+      lua_pushlightuserdata(L, reinterpret_cast<void*>(m.lua));
+      lua_setfield(L, -2, m.name.c_str());
+    }
+  lua_pushcclosure(L, StaticIndex, 1);
+  lua_setfield(L, -2, "__index");
+  lua_newtable(L);
+  for (const auto& m : cls->members)
+    if (m.kind == reflect::MemberKind::StaticSetter) {
+      lua_pushlightuserdata(L, reinterpret_cast<void*>(m.lua));
+      lua_setfield(L, -2, m.name.c_str());
+    }
+  lua_pushcclosure(L, StaticNewIndex, 1);
+  lua_setfield(L, -2, "__newindex");
+  if (cls->constructor) {
+    lua_pushcfunction(L, cls->constructor);
+    lua_setfield(L, -2, "__call");
+  }
+  lua_setmetatable(L, -2);
+  // The class table knows its class, so AddComponent(Class) and GetComponent(Class) can take it.
+  lua_pushlightuserdata(L, const_cast<reflect::ClassInfo*>(cls));
+  lua_setfield(L, -2, "__class");
+  lua_pop(L, 1);
+}
+
+}  // namespace
+
+Runtime::Runtime() : link_(std::make_shared<RuntimeLink>()) {
+  L_ = luaL_newstate();
+  link_->L = L_;
+  luaL_openlibs(L_);
+  lua_pushlightuserdata(L_, this);
+  lua_rawsetp(L_, LUA_REGISTRYINDEX, &kRuntimeKey);
+  // Identity cache with weak values: a script sees one box per object.
+  lua_newtable(L_);
+  lua_newtable(L_);
+  lua_pushstring(L_, "v");
+  lua_setfield(L_, -2, "__mode");
+  lua_setmetatable(L_, -2);
+  lua_rawsetp(L_, LUA_REGISTRYINDEX, &kIdentityCache);
+  BindClasses();
+}
+
+Runtime::~Runtime() {
+  link_->L = nullptr;
+  link_->pendingRelease.clear();
+  lua_close(L_);
+}
+
+Runtime* Runtime::Of(lua_State* L) {
+  lua_rawgetp(L, LUA_REGISTRYINDEX, &kRuntimeKey);
+  auto* r = static_cast<Runtime*>(lua_touserdata(L, -1));
+  lua_pop(L, 1);
+  return r;
+}
+
+void Runtime::BindClasses() {
+  reflect::AutoRegister::RunAll();
+  auto& classes = reflect::Registry::Instance().classes();
+  std::vector<const reflect::ClassInfo*> sorted;
+  for (auto& c : classes) sorted.push_back(c.get());
+  // Outer classes before nested ones, so Outer.Inner lands in the outer class table.
+  std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) {
+    return std::count(a->fullName.begin(), a->fullName.end(), '.') <
+           std::count(b->fullName.begin(), b->fullName.end(), '.');
+  });
+  for (auto* c : sorted) {
+    if (c->kind != reflect::ClassKind::Static) BuildMetatable(L_, c);
+    BuildClassTable(L_, c);
+  }
+  PushPath(L_, "Engine");
+  lua_pushcfunction(L_, IsNull);
+  lua_setfield(L_, -2, "IsNull");
+  lua_pop(L_, 1);
+}
+
+void Runtime::LogError(const std::string& message, const std::string& traceback) {
+  Log::ErrorFormat("Lua exception : {0}\n {1}", message, traceback);
+}
+
+bool Runtime::DoString(const std::string& code, const std::string& chunkName, std::string* error) {
+  lua_pushcfunction(L_, MessageHandler);
+  int handler = lua_gettop(L_);
+  int status = luaL_loadbuffer(L_, code.data(), code.size(), ("@" + chunkName).c_str());
+  std::string traceback;
+  if (status == LUA_OK) {
+    status = lua_pcall(L_, 0, 0, handler);
+    if (status != LUA_OK) traceback = TakeTraceback(L_);
+  }
+  if (status != LUA_OK) {
+    std::string msg = lua_tostring(L_, -1) ? lua_tostring(L_, -1) : "error";
+    lua_settop(L_, handler - 1);
+    LogError(msg, traceback);
+    lastError_ = msg;
+    if (error) *error = msg;
+    return false;
+  }
+  lua_settop(L_, handler - 1);
+  return true;
+}
+
+bool Runtime::DoFile(const std::string& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::string msg = "cannot open " + path;
+    LogError(msg, "");
+    if (error) *error = msg;
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return DoString(ss.str(), path, error);
+}
+
+bool Runtime::HasGlobal(const char* name) {
+  bool is = lua_getglobal(L_, name) == LUA_TFUNCTION;
+  lua_pop(L_, 1);
+  return is;
+}
+
+bool Runtime::CallGlobal(const char* name) {
+  if (lua_getglobal(L_, name) != LUA_TFUNCTION) {
+    lua_pop(L_, 1);
+    return false;
+  }
+  return ProtectedCall(L_, 0, 0);
+}
+
+bool Runtime::CallGlobal(const char* name, double arg) {
+  if (lua_getglobal(L_, name) != LUA_TFUNCTION) {
+    lua_pop(L_, 1);
+    return false;
+  }
+  lua_pushnumber(L_, arg);
+  return ProtectedCall(L_, 1, 0);
+}
+
+void Runtime::Tick() {
+  auto pending = std::move(link_->pendingRelease);
+  link_->pendingRelease.clear();
+  for (int ref : pending) luaL_unref(L_, LUA_REGISTRYINDEX, ref);
+}
+
+bool ProtectedCall(lua_State* L, int nargs, int nresults) {
+  int base = lua_gettop(L) - nargs;  // the function's index
+  lua_pushcfunction(L, MessageHandler);
+  lua_insert(L, base);
+  int status = lua_pcall(L, nargs, nresults, base);
+  if (status != LUA_OK) {
+    std::string tb = TakeTraceback(L);
+    std::string msg = lua_tostring(L, -1) ? lua_tostring(L, -1) : "error";
+    lua_settop(L, base - 1);
+    if (Runtime* r = Runtime::Of(L)) r->SetLastError(msg);
+    Runtime::LogError(msg, tb);
+    return false;
+  }
+  lua_remove(L, base);
+  return true;
+}
+
+FunctionRef::FunctionRef(lua_State* L, int idx) {
+  Runtime* r = Runtime::Of(L);
+  if (r) link_ = r->link();
+  lua_pushvalue(L, idx);
+  ref_ = luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+FunctionRef::~FunctionRef() {
+  if (link_ && link_->L && ref_ != LUA_NOREF) link_->pendingRelease.push_back(ref_);
+}
+
+lua_State* FunctionRef::state() const { return link_ ? link_->L : nullptr; }
+
+bool FunctionRef::Push(lua_State*& L) const {
+  L = state();
+  if (!L) return false;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
+  return true;
+}
+
+}  // namespace engine::lua

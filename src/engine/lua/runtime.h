@@ -1,0 +1,54 @@
+#pragma once
+// The script runtime: one Lua 5.3 state with the standard libraries, the system's Lua modules on the
+// module path, and every registered class bound under its namespace.
+#include <lua.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine::lua {
+
+// Shared by a runtime and the function references into it; cleared when the runtime closes.
+struct RuntimeLink {
+  lua_State* L = nullptr;
+  std::vector<int> pendingRelease;
+};
+
+class Runtime {
+ public:
+  Runtime();
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  lua_State* state() const { return L_; }
+  static Runtime* Of(lua_State* L);
+
+  // Runs a chunk; on error logs it in the host's format and returns false (the message in *error).
+  bool DoString(const std::string& code, const std::string& chunkName, std::string* error = nullptr);
+  bool DoFile(const std::string& path, std::string* error = nullptr);
+  // Calls a global function by name with no arguments or one number; false if missing or failed.
+  bool CallGlobal(const char* name);
+  bool CallGlobal(const char* name, double arg);
+  bool HasGlobal(const char* name);
+
+  // Per-frame tick: releases the function references C++ dropped since the last tick.
+  void Tick();
+
+  const std::shared_ptr<RuntimeLink>& link() const { return link_; }
+
+  // Formats and logs a Lua error the way the host does: "Lua exception : {0}\n {1}".
+  static void LogError(const std::string& message, const std::string& traceback);
+  // Last error of a failed call made through this runtime (message, traceback).
+  const std::string& lastError() const { return lastError_; }
+  void SetLastError(std::string message) { lastError_ = std::move(message); }
+
+ private:
+  void BindClasses();
+  lua_State* L_ = nullptr;
+  std::shared_ptr<RuntimeLink> link_;
+  std::string lastError_;
+};
+
+}  // namespace engine::lua
