@@ -11,8 +11,31 @@ Registry& Registry::Instance() {
   return registry;
 }
 
-ClassInfo& Registry::Add(std::type_index type, std::string_view fullName, ClassKind kind) {
+ClassInfo& Registry::AddProvisional(std::type_index type, std::string_view fullName, ClassKind kind) {
   if (auto it = byType_.find(type); it != byType_.end()) return *it->second;
+  ClassInfo& info = Add(type, fullName, kind);
+  info.provisional = true;
+  return info;
+}
+
+ClassInfo& Registry::Add(std::type_index type, std::string_view fullName, ClassKind kind) {
+  if (auto it = byType_.find(type); it != byType_.end()) {
+    ClassInfo* info = it->second;
+    if (info->provisional) {
+      byName_.erase(info->fullName);
+      auto& same = byShortName_[info->name];
+      std::erase(same, info);
+      info->provisional = false;
+      info->fullName = std::string(fullName);
+      auto dot = info->fullName.rfind('.');
+      info->name = dot == std::string::npos ? info->fullName : info->fullName.substr(dot + 1);
+      info->space = dot == std::string::npos ? std::string() : info->fullName.substr(0, dot);
+      info->kind = kind;
+      byName_.emplace(info->fullName, info);
+      byShortName_[info->name].push_back(info);
+    }
+    return *info;
+  }
   auto info = std::make_unique<ClassInfo>();
   info->fullName = std::string(fullName);
   auto dot = info->fullName.rfind('.');

@@ -69,6 +69,7 @@ struct ClassInfo {
   std::string constructorSignature;
   Component* (*addComponent)(SceneObject*) = nullptr;
   size_t valueSize = 0;  // Value kind: bytes of the stored value
+  bool provisional = false;  // made as a base before its own registration named it
 
   bool IsA(const ClassInfo* other) const {
     for (const ClassInfo* c = this; c; c = c->base)
@@ -98,6 +99,8 @@ class Registry {
 
   // Creates the entry of a C++ type, or returns it if it exists (registration may span files).
   ClassInfo& Add(std::type_index type, std::string_view fullName, ClassKind kind);
+  // A base class named before its own registration runs; that registration gives the real name.
+  ClassInfo& AddProvisional(std::type_index type, std::string_view fullName, ClassKind kind);
   const ClassInfo* Find(std::type_index type) const;
   // By full name (Engine.SceneObject) or, when unambiguous, by short name (SceneObject).
   const ClassInfo* Find(std::string_view name) const;

@@ -152,12 +152,19 @@ void TaskScheduler::ResumeList(std::vector<TaskState*>& list, std::vector<TaskSt
 
 void TaskScheduler::ResumeFrame(double now) {
   now_ = now;
+  // Waits begun during this step are looked at from the next frame on.
+  const size_t timedBefore = timed_.size();
+  const size_t polledBefore = polled_.size();
   ResumeList(nextFrame_, scratch_);
   // Timed and polled waits keep their place until their condition holds.
-  auto keepWaiting = [this](std::vector<TaskState*>& list, auto ready) {
+  auto keepWaiting = [this](std::vector<TaskState*>& list, size_t limit, auto ready) {
     std::vector<TaskState*> due;
     size_t kept = 0;
     for (size_t i = 0; i < list.size(); ++i) {
+      if (i >= limit) {
+        list[kept++] = list[i];
+        continue;
+      }
       TaskState* s = list[i];
       if (s->cancelled) {
         s->queued = false;
@@ -178,9 +185,9 @@ void TaskScheduler::ResumeFrame(double now) {
       Resume(s);
     }
   };
-  if (!timed_.empty()) keepWaiting(timed_, [now](TaskState* s) { return now >= s->resumeAt; });
-  if (!polled_.empty()) {
-    keepWaiting(polled_, [](TaskState* s) {
+  if (timedBefore) keepWaiting(timed_, timedBefore, [now](TaskState* s) { return now >= s->resumeAt; });
+  if (polledBefore) {
+    keepWaiting(polled_, polledBefore, [](TaskState* s) {
       try {
         return !s->predicate || s->predicate();
       } catch (const std::exception& e) {

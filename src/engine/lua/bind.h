@@ -121,8 +121,14 @@ struct Param<A> {
   }
   static Storage Get(lua_State* L, int i, ArgError& e) {
     T* p = nullptr;
-    if constexpr (EngineObjectType<T>) p = Value<T*>::Get(L, i, e);
-    else p = HostPointer<T>(L, i);
+    if constexpr (EngineObjectType<T>) {
+      p = Value<T*>::Get(L, i, e);
+      if (!p) {
+        if (Box* b = ToBox(L, i); b && b->kind == reflect::ClassKind::EngineObject && !b->object()) e.destroyed = true;
+      }
+    } else {
+      p = HostPointer<T>(L, i);
+    }
     if (!p) e.Fail(ClassOf<T>() ? ClassOf<T>()->fullName.c_str() : "object");
     return p;
   }
@@ -226,7 +232,10 @@ int InvokeWith(lua_State* L, Self* self, [[maybe_unused]] int first, std::index_
     if (e.failed && !failedAt) failedAt = first + static_cast<int>(I);
     return v;
   }()...};
-  if (e.failed) return ArgumentError(L, failedAt, e.expected);
+  if (e.failed) {
+    if (e.destroyed) return DestroyedError(L, nullptr);
+    return ArgumentError(L, failedAt, e.expected);
+  }
   int results = 0;
   try {
     if constexpr (std::is_void_v<R>) {
@@ -383,7 +392,7 @@ class ClassBuilder {
   ClassBuilder& base() {
     static_assert(std::is_base_of_v<B, T>);
     info_.base = reflect::Registry::Instance().Of<B>();
-    if (!info_.base) info_.base = &reflect::Registry::Instance().Add(typeid(B), TypeName(typeid(B)), KindOf());
+    if (!info_.base) info_.base = &reflect::Registry::Instance().AddProvisional(typeid(B), TypeName(typeid(B)), KindOf());
     info_.toBase = [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); };
     return *this;
   }

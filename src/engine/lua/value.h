@@ -29,6 +29,7 @@ namespace engine::lua {
 
 struct ArgError {
   bool failed = false;
+  bool destroyed = false;  // an engine object argument was destroyed
   const char* expected = nullptr;
   void Fail(const char* what) {
     if (!failed) {

@@ -1,0 +1,131 @@
+// Script registration of the start-up pieces, the game definitions and the version file.
+#include <map>
+
+#include "engine/lua/bind.h"
+#include "host/boot/coroutine_controller.h"
+#include "host/boot/game_define.h"
+#include "host/boot/game_entry.h"
+#include "host/boot/game_scheduler.h"
+#include "host/boot/resource_records.h"
+#include "host/script/lua_data_table.h"
+
+namespace Game {
+namespace {
+
+using VI = GameDefine::VersionInfo;
+const char* AssetsBundleRoot() { return GameDefine::ASSETS_BUNDLE_MANAGER_ROOT_NAME; }
+const char* AssetUiCanvas() { return GameDefine::ASSET_UI_CANVAS; }
+const char* AssetCatalogInfo() { return GameDefine::ASSET_CATALOG_INFO; }
+const char* AssetCatalogHash() { return GameDefine::ASSET_CATALOG_HASH; }
+const char* AssetVersionLocal() { return GameDefine::ASSET_VERSION_INFO_LOCAL; }
+const char* AssetLuaMapBuild() { return GameDefine::ASSET_LUA_MAP_FILES_BUILD; }
+const char* AssetCodeRelease() { return GameDefine::ASSET_CODE_RELEASE; }
+std::map<std::string, std::string> Languages() {
+  const auto& list = GameDefine::LANGUAGE_AERA_FULL_NAME();
+  return std::map<std::string, std::string>(list.begin(), list.end());
+}
+bool CustomDownloader() { return VI::CustomDownloader; }
+
+Common::Utils::CoroutineController* ControllerInstance() { return Common::Utils::CoroutineController::Instance(); }
+GameScheduler* SchedulerInstance() { return GameScheduler::Instance(); }
+bool SchedulerIsNull() { return GameScheduler::IsNull(); }
+
+engine::UiRect* NotchFitRect() { return GameEntry::notchFitRect.get(); }
+engine::UiRect* FullScreenRect() { return GameEntry::fullScreenRect.get(); }
+void SetNotchFitRect(engine::UiRect* r) { GameEntry::notchFitRect = r; }
+void SetFullScreenRect(engine::UiRect* r) { GameEntry::fullScreenRect = r; }
+
+std::shared_ptr<ResourceServer> NewResourceServer() { return std::make_shared<ResourceServer>(); }
+std::shared_ptr<DeviceResource> NewDeviceResource() { return std::make_shared<DeviceResource>(); }
+std::shared_ptr<ResourceServer> DeviceServer(std::shared_ptr<DeviceResource> d) {
+  // The record's own server; the script's view keeps the device record alive.
+  return std::shared_ptr<ResourceServer>(d, &d->server);
+}
+void SetDeviceServer(DeviceResource& d, std::shared_ptr<ResourceServer> s) { d.server = s ? *s : ResourceServer(); }
+
+}  // namespace
+
+HEARTH_REGISTER {
+  using engine::lua::ClassBuilder;
+  ClassBuilder<Common::Utils::CoroutineController>("Common.Utils.CoroutineController")
+      .base<engine::Behaviour>()
+      .staticProperty<&ControllerInstance>("Instance");
+
+  ClassBuilder<GameScheduler>("Game.GameScheduler")
+      .base<engine::Behaviour>()
+      .field<&GameScheduler::Initialize>("Initialize")
+      .method<&GameScheduler::Reset>("Reset")
+      .staticProperty<&SchedulerInstance>("Instance")
+      .staticProperty<&SchedulerIsNull>("IsNull");
+
+  ClassBuilder<GameEntry>("GameEntry")
+      .base<engine::Behaviour>()
+      .staticProperty<&NotchFitRect, &SetNotchFitRect>("notchFitRect")
+      .staticProperty<&FullScreenRect, &SetFullScreenRect>("fullScreenRect")
+      .staticMethod<&GameEntry::FixScreenMatching>("FixScreenMatching")
+      .staticMethod<&GameEntry::AdjustMatchWidthOrHeight>("AdjustMatchWidthOrHeight")
+      .method<&GameEntry::InitGame>("InitGame")
+      .staticMethod<&GameEntry::StartNextStep>("StartNextStep");
+
+  ClassBuilder<GameDefine>("Game.GameDefine")
+      .staticProperty<&GameDefine::arrDevCDN>("arrDevCDN")
+      .staticProperty<&GameDefine::arrPubCDN>("arrPubCDN")
+      .staticProperty<&GameDefine::GATEWAY_URL_DEV>("GATEWAY_URL_DEV")
+      .staticProperty<&GameDefine::GATEWAY_URL_REL>("GATEWAY_URL_REL")
+      .staticProperty<&GameDefine::ASSETS_CDN_URL, &GameDefine::SetASSETS_CDN_URL>("ASSETS_CDN_URL")
+      .staticProperty<&GameDefine::ASSET_CACHED_PATH>("ASSET_CACHED_PATH")
+      .staticProperty<&GameDefine::ASSET_VERSION_INFO>("ASSET_VERSION_INFO")
+      .staticProperty<&GameDefine::ASSET_LUA_MAP_FILES>("ASSET_LUA_MAP_FILES")
+      .staticProperty<&Languages>("LANGUAGE_AERA_FULL_NAME")
+      .staticProperty<&AssetsBundleRoot>("ASSETS_BUNDLE_MANAGER_ROOT_NAME")
+      .staticProperty<&AssetUiCanvas>("ASSET_UI_CANVAS")
+      .staticProperty<&AssetCatalogInfo>("ASSET_CATALOG_INFO")
+      .staticProperty<&AssetCatalogHash>("ASSET_CATALOG_HASH")
+      .staticProperty<&AssetVersionLocal>("ASSET_VERSION_INFO_LOCAL")
+      .staticProperty<&AssetLuaMapBuild>("ASSET_LUA_MAP_FILES_BUILD")
+      .staticProperty<&AssetCodeRelease>("ASSET_CODE_RELEASE")
+      .staticProperty<&GameDefine::CDN>("CDN")
+      .staticProperty<&GameDefine::SimpleLanguage>("SimpleLanguage")
+      .staticProperty<&GameDefine::FullLanguage>("FullLanguage")
+      .staticProperty<&GameDefine::UICanvas>("UICanvas");
+
+  ClassBuilder<VI>("Game.GameDefine.VersionInfo")
+      .staticProperty<&VI::SrcStr>("SrcStr")
+      .staticProperty<&VI::Data>("Data")
+      .staticProperty<&VI::ServerData>("ServerData")
+      .staticProperty<&VI::LocalAppVer>("LocalAppVer")
+      .staticProperty<&VI::LocalAppSubVer>("LocalAppSubVer")
+      .staticProperty<&VI::ServerAppVer>("ServerAppVer")
+      .staticProperty<&VI::ServerAppSubVer>("ServerAppSubVer")
+      .staticProperty<&VI::ResVer>("ResVer")
+      .staticProperty<&CustomDownloader>("CustomDownloader")
+      .staticProperty<&VI::Platform>("Platform")
+      .staticProperty<&VI::ForceUpdate>("ForceUpdate")
+      .staticProperty<&VI::Date>("Date")
+      .staticProperty<&VI::EnableUpdate>("EnableUpdate")
+      .staticProperty<&VI::FrameRate>("FrameRate")
+      .staticProperty<&VI::IsCheat>("IsCheat")
+      .staticProperty<&VI::DebugIP>("DebugIP")
+      .staticMethod<&VI::VerInt>("VerInt")
+      .staticMethod<&VI::LocalAppVerInt>("LocalAppVerInt")
+      .staticMethod<&VI::ServerAppVerInt>("ServerAppVerInt");
+
+  ClassBuilder<ResourceServer>("Game.ResourceServer")
+      .constructor<&NewResourceServer>()
+      .field<&ResourceServer::addrId>("addrId")
+      .field<&ResourceServer::address>("address")
+      .field<&ResourceServer::port>("port")
+      .field<&ResourceServer::path>("path")
+      .method<&ResourceServer::GetUrl>("GetUrl");
+
+  ClassBuilder<DeviceResource>("Game.DeviceResource")
+      .constructor<&NewDeviceResource>()
+      .field<&DeviceResource::devId>("devId")
+      .field<&DeviceResource::platform>("platform")
+      .field<&DeviceResource::appVersion>("appVersion")
+      .field<&DeviceResource::resourceVersion>("resourceVersion")
+      .property<&DeviceServer, &SetDeviceServer>("server")
+      .method<&DeviceResource::GetUrl>("GetUrl");
+}
+
+}  // namespace Game

@@ -1,0 +1,157 @@
+// The script binding: naming contract, conversions, overloads, out parameters, identity, errors.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/lua/bind.h"
+#include "engine/lua/runtime.h"
+
+namespace bindtest {
+
+// A host class as scripts see one: shared ownership, fields, overloads, out parameters, callbacks.
+struct Counter {
+  int value = 0;
+  std::string label = "c";
+  int Add(int n) { return value += n; }
+  std::string Describe() const { return label + "=" + std::to_string(value); }
+  // Overloads by count and by kind.
+  static std::string Pick(int) { return "int"; }
+  static std::string PickText(std::string) { return "text"; }
+  static std::string PickTwo(int, int) { return "two"; }
+  // out parameter: comes back after the result.
+  static bool Split(std::string text, std::string& head, int& rest) {
+    head = text.substr(0, 1);
+    rest = static_cast<int>(text.size()) - 1;
+    return !text.empty();
+  }
+  static void Later(std::function<void(int, std::string)> cb) { pending = std::move(cb); }
+  static inline std::function<void(int, std::string)> pending;
+  static int Fails() { throw std::runtime_error("host refused"); }
+  static std::vector<std::string> List() { return {"a", "b"}; }
+  static std::map<std::string, int> Map() { return {{"x", 1}}; }
+  static std::optional<std::string> Maybe(bool some) { return some ? std::optional<std::string>("yes") : std::nullopt; }
+  static std::shared_ptr<Counter> Make(std::optional<int> start) {
+    auto c = std::make_shared<Counter>();
+    c->value = start.value_or(0);
+    return c;
+  }
+  static inline std::shared_ptr<Counter> shared = std::make_shared<Counter>();
+  static std::shared_ptr<Counter> Shared() { return shared; }
+  enum class Mode { A = 0, B = 1 };
+};
+
+HEARTH_REGISTER {
+  engine::lua::ClassBuilder<Counter>("Test.Counter")
+      .constructor<&Counter::Make>()
+      .field<&Counter::value>("value")
+      .field<&Counter::label>("label")
+      .method<&Counter::Add>("Add")
+      .method<&Counter::Describe>("Describe")
+      .staticOverloads<&Counter::Pick, &Counter::PickText, &Counter::PickTwo>("Pick")
+      .staticMethod<&Counter::Split>("Split")
+      .staticMethod<&Counter::Later>("Later")
+      .staticMethod<&Counter::Fails>("Fails")
+      .staticMethod<&Counter::List>("List")
+      .staticMethod<&Counter::Map>("Map")
+      .staticMethod<&Counter::Maybe>("Maybe")
+      .staticProperty<&Counter::Shared>("Shared")
+      .enumeration("Mode", {{"A", 0}, {"B", 1}});
+}
+
+class Binding : public ::testing::Test {
+ protected:
+  engine::Engine engine{engine::EngineOptions{1.0 / 60.0, true}};
+  engine::lua::Runtime rt;
+
+  // Runs code that returns one value and gives it as text.
+  std::string Eval(const std::string& code) {
+    std::string error;
+    if (!rt.DoString("__result = tostring((function() " + code + " end)())", "test", &error)) return "ERROR: " + error;
+    lua_getglobal(rt.state(), "__result");
+    std::string r = lua_tostring(rt.state(), -1);
+    lua_pop(rt.state(), 1);
+    return r;
+  }
+};
+
+TEST_F(Binding, NamingContractAndConversions) {
+  struct Case {
+    const char* code;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"local c = Test.Counter(5); c:Add(2); return c.value", "7"},
+      {"local c = Test.Counter(); c.label = 'z'; c.value = 3; return c:Describe()", "z=3"},
+      {"return Test.Counter.Pick(1)", "int"},
+      {"return Test.Counter.Pick('x')", "text"},
+      {"return Test.Counter.Pick(1, 2)", "two"},
+      {"local ok, h, r = Test.Counter.Split('hello'); return tostring(ok)..h..r", "trueh4"},
+      {"local l = Test.Counter.List(); return #l .. l[1] .. l[2]", "2ab"},
+      {"return Test.Counter.Map().x", "1"},
+      {"return Test.Counter.Maybe(false)", "nil"},
+      {"return Test.Counter.Maybe(true)", "yes"},
+      {"return Test.Counter.Mode.B", "1"},
+      {"return math.type(Test.Counter(2).value)", "integer"},
+      {"return Test.Counter.Shared == Test.Counter.Shared", "true"},
+      {"return rawequal(Test.Counter.Shared, Test.Counter.Shared)", "true"},
+      {"return Engine.Vector3(1, 2, 3) + Engine.Vector3(1, 1, 1) == Engine.Vector3(2, 3, 4)", "true"},
+      {"return (2 * Engine.Vector2(1, 2)).y", "4.0"},
+      {"local o = Engine.SceneObject('x'); return o.transform.sceneObject == o", "true"},
+      {"local o = Engine.SceneObject('unique'); return rawequal(o, Engine.SceneObject.Find('unique'))", "true"},
+      {"local o = Engine.SceneObject('x'); local c = o:AddComponent(Engine.Behaviour); return o:GetComponent('Behaviour') == c",
+       "true"},
+      {"return Engine.IsNull(nil)", "true"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Eval(c.code), c.want) << c.code;
+}
+
+TEST_F(Binding, ErrorsAreCleanLuaErrors) {
+  struct Case {
+    const char* code;
+    const char* contains;
+  };
+  const Case cases[] = {
+      {"Test.Counter.Fails()", "host refused"},
+      {"Test.Counter(1):Add('nope')", "bad argument #2 to 'Add' (number expected, got string)"},
+      {"Test.Counter.Pick({})", "no form of 'Pick'"},
+      {"local o = Engine.SceneObject('x'); Engine.Object.DestroyImmediate(o); return o.name", "destroyed"},
+      {"Test.Counter(1).nothing = 1", "no such field"},
+      {"local o = Engine.SceneObject('x'); o:AddComponent('NoSuchType')", "class table or registered class name"},
+  };
+  for (const auto& c : cases) {
+    std::string r = Eval(c.code);
+    EXPECT_NE(r.find(c.contains), std::string::npos) << c.code << " gave " << r;
+  }
+  // The runtime is still usable.
+  EXPECT_EQ(Eval("return 1 + 1"), "2");
+}
+
+TEST_F(Binding, DestroyedObjectsTestNullAndCallbacksReachScripts) {
+  EXPECT_EQ(Eval("obj = Engine.SceneObject('gone'); Engine.Object.Destroy(obj); return Engine.IsNull(obj)"), "false");
+  engine.Step();
+  EXPECT_EQ(Eval("return Engine.IsNull(obj)"), "true");
+
+  EXPECT_EQ(Eval("got = nil; Test.Counter.Later(function(n, s) got = s .. n end); return 'ok'"), "ok");
+  ASSERT_TRUE(Counter::pending);
+  Counter::pending(7, "seven");
+  EXPECT_EQ(Eval("return got"), "seven7");
+  // A callback that raises logs the host's error format and does not throw into C++.
+  std::vector<std::string> errors;
+  int id = engine::Log::AddListener([&](engine::LogType t, std::string_view s) {
+    if (t == engine::LogType::Error) errors.emplace_back(s);
+  });
+  Eval("Test.Counter.Later(function() error('cb failed') end); return 0");
+  Counter::pending(0, "");
+  engine::Log::RemoveListener(id);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("Lua exception : ", 0), 0u) << errors[0];
+  EXPECT_NE(errors[0].find("cb failed"), std::string::npos);
+  EXPECT_NE(errors[0].find("\n stack traceback"), std::string::npos);
+  Counter::pending = nullptr;
+  rt.Tick();
+}
+
+}  // namespace bindtest
