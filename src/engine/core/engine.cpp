@@ -65,7 +65,7 @@ void Engine::Step() {
   Input::BeginFrame();                                   // 1
   world_.RunStarts();                                    // 2
   world_.RunUpdates();                                   // 3
-  world_.tasks().ResumeFrame(Time::time());              // 4
+  world_.tasks().ResumeFrame(Time::time(), Time::frame());              // 4
   RunHooks(FramePhase::Animate);                         // 5
   world_.RunLateUpdates();                               // 6
   RunHooks(FramePhase::Render);                          // 7

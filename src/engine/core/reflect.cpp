@@ -52,15 +52,22 @@ ClassInfo& Registry::Add(std::type_index type, std::string_view fullName, ClassK
 }
 
 const ClassInfo* Registry::Find(std::type_index type) const {
+  AutoRegister::RunAll();
   auto it = byType_.find(type);
   return it == byType_.end() ? nullptr : it->second;
 }
 
 const ClassInfo* Registry::Find(std::string_view name) const {
+  AutoRegister::RunAll();
   if (auto it = byName_.find(std::string(name)); it != byName_.end()) return it->second;
   if (auto it = byShortName_.find(std::string(name)); it != byShortName_.end() && it->second.size() == 1)
     return it->second.front();
   return nullptr;
+}
+
+const std::vector<std::unique_ptr<ClassInfo>>& Registry::classes() const {
+  AutoRegister::RunAll();
+  return classes_;
 }
 
 std::vector<void (*)()>& AutoRegister::Pending() {

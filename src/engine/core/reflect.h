@@ -104,7 +104,7 @@ class Registry {
   const ClassInfo* Find(std::type_index type) const;
   // By full name (Engine.SceneObject) or, when unambiguous, by short name (SceneObject).
   const ClassInfo* Find(std::string_view name) const;
-  const std::vector<std::unique_ptr<ClassInfo>>& classes() const { return classes_; }
+  const std::vector<std::unique_ptr<ClassInfo>>& classes() const;
 
   template <typename T>
   const ClassInfo* Of() const { return Find(std::type_index(typeid(T))); }

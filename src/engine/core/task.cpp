@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 
 namespace engine {
 
@@ -81,7 +82,10 @@ void TaskScheduler::Enqueue(TaskState* state, TaskWait wait) {
   state->wait = wait;
   state->queued = true;
   switch (wait) {
-    case TaskWait::NextFrame: nextFrame_.push_back(state); break;
+    case TaskWait::NextFrame:
+      state->waitFrame = Time::frame();
+      nextFrame_.push_back(state);
+      break;
     case TaskWait::EndOfFrame: endOfFrame_.push_back(state); break;
     case TaskWait::Seconds: timed_.push_back(state); break;
     case TaskWait::Poll: polled_.push_back(state); break;
@@ -150,12 +154,28 @@ void TaskScheduler::ResumeList(std::vector<TaskState*>& list, std::vector<TaskSt
   scratch.clear();
 }
 
-void TaskScheduler::ResumeFrame(double now) {
+void TaskScheduler::ResumeFrame(double now, long long frame) {
   now_ = now;
   // Waits begun during this step are looked at from the next frame on.
   const size_t timedBefore = timed_.size();
   const size_t polledBefore = polled_.size();
-  ResumeList(nextFrame_, scratch_);
+  // A wait for the next frame begun earlier in this frame (a start hook, an update) waits a whole frame.
+  scratch_.clear();
+  scratch_.swap(nextFrame_);
+  for (TaskState* s : scratch_) {
+    if (!s->cancelled && s->waitFrame >= frame) {
+      nextFrame_.push_back(s);
+      continue;
+    }
+    s->queued = false;
+    if (s->cancelled) {
+      if (!s->running) delete s;
+      continue;
+    }
+    s->wait = TaskWait::None;
+    Resume(s);
+  }
+  scratch_.clear();
   // Timed and polled waits keep their place until their condition holds.
   auto keepWaiting = [this](std::vector<TaskState*>& list, size_t limit, auto ready) {
     std::vector<TaskState*> due;

@@ -140,7 +140,7 @@ class TaskScheduler {
   void StopAll();
 
   // Frame step 4 (next frame, seconds, polled waits) and step 8 (end of frame).
-  void ResumeFrame(double now);
+  void ResumeFrame(double now, long long frame);
   void ResumeEndOfFrame();
 
   size_t liveCount() const { return live_.size(); }
@@ -169,6 +169,7 @@ struct TaskState {
   std::shared_ptr<bool> finished;
   TaskWait wait = TaskWait::None;
   double resumeAt = 0;
+  long long waitFrame = 0;  // frame in which a next-frame wait began
   std::function<bool()> predicate;
   size_t liveIndex = 0;
   bool running = false;

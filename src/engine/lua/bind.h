@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "engine/core/reflect.h"
+#include "engine/core/math/math_json.h"
 #include "engine/core/scene_object.h"
 #include "engine/lua/value.h"
 
