@@ -66,6 +66,13 @@ std::string Tag(SceneObject& o) { return o.tag(); }
 void SetTag(SceneObject& o, std::string t) { o.SetTag(std::move(t)); }
 
 SceneObject* ComponentObject(Component& c) { return c.sceneObject(); }
+Component* ComponentGetComponent(Component& c, lua::ClassArg type) { return GetComponentOf(*c.sceneObject(), type); }
+std::vector<Component*> ComponentGetComponents(Component& c, lua::ClassArg type) {
+  return GetComponentsOf(*c.sceneObject(), type);
+}
+Component* ComponentGetInChildren(Component& c, lua::ClassArg type, std::optional<bool> includeInactive) {
+  return GetComponentInChildrenOf(*c.sceneObject(), type, includeInactive);
+}
 Transform* ComponentTransform(Component& c) { return c.transform(); }
 
 Transform* Parent(Transform& t) { return t.parent(); }
@@ -114,7 +121,10 @@ HEARTH_REGISTER {
   ClassBuilder<Component>("Engine.Component")
       .base<Object>()
       .property<&ComponentObject>("sceneObject")
-      .property<&ComponentTransform>("transform");
+      .property<&ComponentTransform>("transform")
+      .method<&ComponentGetComponent>("GetComponent")
+      .method<&ComponentGetComponents>("GetComponents")
+      .method<&ComponentGetInChildren>("GetComponentInChildren");
 
   ClassBuilder<Behaviour>("Engine.Behaviour")
       .base<Component>()

@@ -1,0 +1,63 @@
+// `hearth exec` as a user runs it: arguments, exit codes, error output.
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+
+namespace {
+
+using hearth::test::RunCommand;
+using hearth::test::TempDir;
+using hearth::test::WriteFile;
+
+struct ExecCase {
+  const char* name;
+  const char* script;
+  const char* options;
+  int exitCode;
+  const char* output;  // must appear in what was printed
+};
+
+TEST(ExecCommand, ExitCodesAndOutput) {
+  TempDir dir;
+  const ExecCase cases[] = {
+      {"args", "print('got', arg[0] ~= nil, arg[1], arg[2]) Engine.Application.Quit()", "", 0, "got\ttrue\tx\ty"},
+      {"quit-code", "Engine.Application.Quit(5)", "", 5, ""},
+      {"chunk-error", "local t = nil; t.x = 1", "", 1, "Lua exception : "},
+      {"update-error", "function Update() error('bad frame') end", "", 1, "bad frame"},
+      {"quit-in-update", "local n = 0 function Update(dt) n = n + 1 if n == 3 then Engine.Application.Quit(4) end end",
+       "", 4, ""},
+      {"max-frames", "function Update() end", "--max-frames 5", 3, "--max-frames"},
+      {"syntax", "this is not lua", "", 1, "Lua exception : "},
+  };
+  for (const auto& c : cases) {
+    auto script = dir.path() / (std::string(c.name) + ".lua");
+    WriteFile(script, c.script);
+    auto r = RunCommand(std::string(HEARTH_BINARY) + " exec --fast --data " + dir.str() + "/data --package " +
+                        HEARTH_FIXTURES "/package " + c.options + " " + script.string() + " x y");
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.output;
+    EXPECT_NE(r.output.find(c.output), std::string::npos) << c.name << ": " << r.output;
+  }
+}
+
+TEST(ExecCommand, BadUseSaysWhatToDo) {
+  struct Case {
+    const char* args;
+    int exitCode;
+    const char* output;
+  };
+  const Case cases[] = {
+      {"exec", 2, "give the script"},
+      {"exec --screen 10 x.lua", 2, "--screen takes WIDTHxHEIGHT"},
+      {"exec --package /nonexistent x.lua", 2, "--package DIR"},
+      {"exec --help", 0, "usage: hearth exec"},
+      {"--help", 0, "exec"},
+      {"nosuch", 2, "unknown command"},
+  };
+  for (const auto& c : cases) {
+    auto r = RunCommand(std::string(HEARTH_BINARY) + " " + c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.args << ": " << r.output;
+    EXPECT_NE(r.output.find(c.output), std::string::npos) << c.args << ": " << r.output;
+  }
+}
+
+}  // namespace
