@@ -6,4 +6,4 @@ bash scripts/setup.sh
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
-./build/hearth exec --package content/package --data "$data" content/demo.lua
+./build/hearth exec --package content/package --data "$data" --safe-area 0,0,1080,1840 content/demo.lua
