@@ -1,0 +1,45 @@
+#pragma once
+// Streams the body to disk as it arrives, never holding it whole. The named file appears only when the
+// request succeeds: the bytes go to a temporary file in the same folder, renamed over the target at the
+// end and removed when the request fails or is aborted, so the target is never seen half-written.
+//
+// A resumable handler writes to the fixed partial file `path + ".part"` instead and keeps it when the
+// request fails; the next request with a resumable handler for the same path asks only for the bytes
+// after it ("Range: bytes=N-") and appends them when the server answers with exactly that range.
+#include <string>
+
+#include "engine/net/download_handler.h"
+
+namespace engine::net {
+
+class DownloadHandlerFile : public DownloadHandler {
+ public:
+  explicit DownloadHandlerFile(std::string path, bool resumable = false);
+  ~DownloadHandlerFile() override;
+  DownloadHandlerFile(const DownloadHandlerFile&) = delete;
+  DownloadHandlerFile& operator=(const DownloadHandlerFile&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Where the bytes go while the request runs.
+  const std::string& partialPath() const { return partialPath_; }
+  bool resumable() const { return resumable_; }
+
+  uint64_t ResumeOffset() const override;
+  bool Begin(const ResponseStart& start, std::string& error) override;
+  bool Write(const char* data, size_t size, std::string& error) override;
+  bool Finish(bool succeeded, std::string& error) override;
+
+ private:
+  bool Open(bool append, std::string& error);
+  bool Close(std::string& error);
+  void DropPartial();
+
+  std::string path_;
+  std::string partialPath_;
+  bool resumable_ = false;
+  int fd_ = -1;
+  bool discard_ = false;   // the response carries no content for the file (an error page, say)
+  bool finished_ = false;
+};
+
+}  // namespace engine::net

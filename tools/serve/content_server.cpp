@@ -1,0 +1,174 @@
+#include "serve/content_server.h"
+
+#include <chrono>
+#include <httplib.h>
+#include <thread>
+
+#include "engine/core/format.h"
+#include "engine/net/byte_range.h"
+#include "serve/envelope_cipher.h"
+#include "serve/response_body.h"
+#include "serve/serve_log.h"
+#include "serve/served_file.h"
+
+namespace hearth::serve {
+
+namespace fs = std::filesystem;
+using engine::Format;
+using engine::net::ParseRangeHeader;
+using engine::net::RangeRequest;
+
+namespace {
+
+constexpr size_t kWorkerThreads = 32;
+
+bool IsUpdateCheck(std::string_view path) { return path == "/check_update" || path == "/releases"; }
+
+}  // namespace
+
+ContentServer::ContentServer(ServeOptions options, FaultPlan faults)
+    : options_(std::move(options)), faults_(std::move(faults)), server_(std::make_unique<httplib::Server>()) {}
+
+ContentServer::~ContentServer() { Stop(); }
+
+bool ContentServer::Bind(std::string& error) {
+  std::error_code ec;
+  root_ = fs::canonical(options_.root, ec);
+  if (ec || !fs::is_directory(root_)) {
+    error = "serve: " + options_.root + " is not a folder";
+    return false;
+  }
+  server_->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+  server_->set_keep_alive_max_count(100000);
+  server_->set_keep_alive_timeout(30);
+  server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
+  server_->set_logger([](const httplib::Request& req, const httplib::Response& res) {
+    ServeLog(Format("{0} {1} -> {2}", req.method, req.path, res.status));
+  });
+  if (options_.port == 0) {
+    port_ = server_->bind_to_any_port(options_.address);
+    if (port_ <= 0) {
+      error = "serve: cannot listen on " + options_.address;
+      return false;
+    }
+  } else {
+    if (!server_->bind_to_port(options_.address, options_.port)) {
+      error = Format("serve: cannot listen on {0}:{1}", options_.address, options_.port);
+      return false;
+    }
+    port_ = options_.port;
+  }
+  return true;
+}
+
+void ContentServer::Run() { server_->listen_after_bind(); }
+
+void ContentServer::Stop() {
+  stopping_ = true;
+  if (server_) server_->stop();
+}
+
+bool ContentServer::Stall(double seconds) const {
+  auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < until) {
+    if (stopping_) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+void ContentServer::Handle(const httplib::Request& req, httplib::Response& res) {
+  // Ranges are answered here, from the raw header; the library must not cut the body a second time.
+  const_cast<httplib::Request&>(req).ranges.clear();
+
+  std::optional<Fault> fault = faults_.Take(req.path);
+  const Fault* f = fault ? &*fault : nullptr;
+  if (f && f->stallSeconds > 0 && !Stall(f->stallSeconds)) {
+    res.status = 503;
+    return;
+  }
+  if (f && f->status) {
+    res.status = *f->status;
+    SetTextBody(res, Format("fault: status {0}\n", *f->status), "text/plain", f);
+    return;
+  }
+  if (IsUpdateCheck(req.path)) {
+    ServeUpdateCheck(req, res, f);
+  } else {
+    ServeFile(req, res, f);
+  }
+}
+
+void ContentServer::ServeUpdateCheck(const httplib::Request& req, httplib::Response& res, const Fault* fault) {
+  if (req.has_param("data")) {
+    std::string data = req.get_param_value("data");
+    auto plain = DecryptEnvelope(data);
+    if (plain) {
+      ServeLog(Format("update check {0} data: {1}", req.path, *plain));
+    } else {
+      ServeLog(Format("update check {0}: data does not decrypt ({1} characters)", req.path, data.size()));
+    }
+  } else {
+    ServeLog(Format("update check {0}: no data parameter", req.path));
+  }
+  std::string json = Format(R"({"code":0,"message":"","data":{0}})", options_.updateAnswer ? "true" : "false");
+  res.status = 200;
+  SetTextBody(res, EncryptEnvelope(json), "text/plain", fault);
+}
+
+void ContentServer::ServeFile(const httplib::Request& req, httplib::Response& res, const Fault* fault) {
+  ServedFile file;
+  switch (FindServedFile(root_, req.path, file)) {
+    case Lookup::Refused:
+      ServeLog(Format("refused {0}: outside the served folder", req.path));
+      res.status = 403;
+      res.set_content("forbidden\n", "text/plain");
+      return;
+    case Lookup::Missing:
+      res.status = 404;
+      res.set_content("not found\n", "text/plain");
+      return;
+    case Lookup::Found:
+      break;
+  }
+  res.set_header("ETag", file.etag);
+  res.set_header("Last-Modified", file.lastModified);
+  res.set_header("Accept-Ranges", "bytes");
+  std::string type = ContentTypeFor(file.path);
+
+  if (req.has_header("If-None-Match")) {
+    std::string tags = req.get_header_value("If-None-Match");
+    if (tags == "*" || tags.find(file.etag) != std::string::npos) {
+      res.status = 304;
+      return;
+    }
+  }
+  RangeRequest range;
+  if (req.has_header("Range")) {
+    bool current = true;
+    if (req.has_header("If-Range")) {
+      std::string v = req.get_header_value("If-Range");
+      current = v == file.etag || v == file.lastModified;
+    }
+    if (current) range = ParseRangeHeader(req.get_header_value("Range"), file.size);
+  }
+  switch (range.kind) {
+    case RangeRequest::Kind::Unsatisfiable:
+      res.status = 416;
+      res.set_header("Content-Range", Format("bytes */{0}", file.size));
+      res.set_content("", type);
+      return;
+    case RangeRequest::Kind::Partial:
+      res.status = 206;
+      res.set_header("Content-Range",
+                     Format("bytes {0}-{1}/{2}", range.range.first, range.range.last, file.size));
+      SetFileBody(res, file.path, range.range.first, range.range.length(), type, fault);
+      return;
+    case RangeRequest::Kind::Whole:
+      res.status = 200;
+      SetFileBody(res, file.path, 0, file.size, type, fault);
+      return;
+  }
+}
+
+}  // namespace hearth::serve

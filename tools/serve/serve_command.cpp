@@ -1,0 +1,69 @@
+// `hearth serve`: the development content and update-check server.
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "app/command_registry.h"
+#include "host/boot/build_settings.h"
+#include "serve/content_server.h"
+#include "serve/serve_options.h"
+
+namespace hearth::serve {
+
+namespace {
+
+int RunServe(int argc, char** argv) {
+  ServeOptions options;
+  std::string error;
+  if (!ParseServeOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "hearth serve: %s\n'hearth serve --help' lists the options\n", error.c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(ServeHelp(), stdout);
+    return 0;
+  }
+  if (!options.packageDir.empty() && !Game::BuildSettings::LoadFromPackage(options.packageDir, &error)) {
+    std::fprintf(stderr, "hearth serve: %s\n", error.c_str());
+    return 1;
+  }
+  FaultPlan faults;
+  if (!options.faultsFile.empty() && !faults.Load(options.faultsFile, error)) {
+    std::fprintf(stderr, "hearth serve: %s\n", error.c_str());
+    return 1;
+  }
+
+  // Every thread started from here on leaves SIGTERM and SIGINT to the sigwait below.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  ContentServer server(options, std::move(faults));
+  if (!server.Bind(error)) {
+    std::fprintf(stderr, "hearth %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("serving %s on http://%s:%d\n", server.root().c_str(), options.address.c_str(), server.port());
+  std::fflush(stdout);
+
+  std::thread worker([&] {
+    server.Run();
+    ::kill(::getpid(), SIGTERM);  // ended on its own: wake the waiting thread
+  });
+  int received = 0;
+  sigwait(&stopSignals, &received);
+  server.Stop();
+  worker.join();
+  return 0;
+}
+
+const hearth::app::Registration kServe("serve", "run the development content and update-check server", RunServe);
+
+}  // namespace
+
+}  // namespace hearth::serve

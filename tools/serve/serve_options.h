@@ -1,0 +1,21 @@
+#pragma once
+// The command line of `hearth serve`.
+#include <string>
+
+namespace hearth::serve {
+
+struct ServeOptions {
+  std::string root;
+  std::string address = "127.0.0.1";
+  int port = 8000;  // 0: any free port, printed once listening
+  bool updateAnswer = false;
+  std::string faultsFile;
+  std::string packageDir;  // settings.json there supplies the cipher key and vector
+  bool help = false;
+};
+
+// argv[0] is the command name. False with a message on a bad or missing option.
+bool ParseServeOptions(int argc, char** argv, ServeOptions& out, std::string& error);
+const char* ServeHelp();
+
+}  // namespace hearth::serve
