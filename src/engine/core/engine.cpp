@@ -13,7 +13,14 @@
 namespace engine {
 namespace {
 Engine* g_engine = nullptr;
+
+std::vector<std::pair<FramePhase, void (*)()>>& DefaultHooks() {
+  static std::vector<std::pair<FramePhase, void (*)()>> hooks;
+  return hooks;
 }
+}  // namespace
+
+DefaultHook::DefaultHook(FramePhase phase, void (*fn)()) { DefaultHooks().emplace_back(phase, fn); }
 
 Engine::Engine(EngineOptions options) : options_(options), previous_(g_engine) {
   g_engine = this;
@@ -21,6 +28,7 @@ Engine::Engine(EngineOptions options) : options_(options), previous_(g_engine) {
   Input::Reset();
   Application::ResetQuit();
   Application::SetPlaying(true);
+  for (auto [phase, fn] : DefaultHooks()) AddHook(phase, fn);
 }
 
 Engine::~Engine() {

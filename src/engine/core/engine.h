@@ -16,6 +16,12 @@ struct EngineOptions {
   bool fast = false;              // frames back to back instead of paced to real time
 };
 
+// A hook every engine gets when it is created: subsystems of the engine (the network pump) register
+// one from their own file, so no caller has to remember to wire them.
+struct DefaultHook {
+  DefaultHook(FramePhase phase, void (*fn)());
+};
+
 class Engine {
  public:
   explicit Engine(EngineOptions options = {});

@@ -1,0 +1,9 @@
+// Transfers are pumped once per frame, before the behaviours start and update.
+#include "engine/core/engine.h"
+#include "engine/net/http_client.h"
+
+namespace engine::net {
+namespace {
+DefaultHook pumpEveryFrame(FramePhase::Pump, [] { HttpClient::Pump(); });
+}
+}  // namespace engine::net
