@@ -1,0 +1,198 @@
+#include "host/net/download_item.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/assets/package.h"
+#include "engine/core/application.h"
+#include "engine/core/log.h"
+#include "host/boot/game_define.h"
+#include "host/boot/hint_view.h"
+#include "host/net/file_helper.h"
+#include "host/net/http_manager.h"
+
+namespace Common::Utils {
+namespace {
+
+// CRC-32 (zlib's) of a whole file, streamed; nothing when it cannot be read.
+std::optional<uint32_t> FileCrc32(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return std::nullopt;
+  uLong crc = crc32(0L, Z_NULL, 0);
+  std::vector<unsigned char> buf(1 << 16);
+  size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), f)) > 0) crc = crc32(crc, buf.data(), static_cast<uInt>(n));
+  bool ok = !std::ferror(f);
+  std::fclose(f);
+  if (!ok) return std::nullopt;
+  return static_cast<uint32_t>(crc);
+}
+
+std::string Validator(const engine::net::WebRequest& r) {
+  if (auto etag = r.GetResponseHeader("ETag")) return *etag;
+  if (auto modified = r.GetResponseHeader("Last-Modified")) return *modified;
+  return {};
+}
+
+}  // namespace
+
+DownloadItem::DownloadItem(const std::string& url, std::string path, std::string hash, uint32_t crc, uint64_t size)
+    : m_Key(GetUrlCachedKey(url)), m_Path(std::move(path)), m_Hash(std::move(hash)), m_Crc(crc), m_RetryCount(4),
+      totalSize_(size) {}
+
+void DownloadItem::UpdateItem(std::string path, std::string hash, uint32_t crc, uint64_t size) {
+  m_Path = std::move(path);
+  m_Hash = std::move(hash);
+  m_Crc = crc;
+  totalSize_ = size;
+  currentSize_ = 0;
+  m_RetryCount = 4;
+}
+
+int DownloadItem::TimeoutSeconds(uint64_t size) {
+  if (size == 0) return 0;
+  return static_cast<int>(std::clamp<uint64_t>(size / ExpectedSpeed, 20, 120));
+}
+
+std::string DownloadItem::GetUrlCachedKey(const std::string& url) {
+  const std::string prefix = Game::GameDefine::ASSETS_CDN_URL() + "/";
+  std::string key = url;
+  for (size_t p; (p = key.find(prefix)) != std::string::npos;) key.erase(p, prefix.size());
+  return key;
+}
+
+std::string DownloadItem::GetDownloadUrl(const std::string& key) { return Game::GameDefine::ASSETS_CDN_URL() + "/" + key; }
+
+std::string DownloadItem::GetCachedFolderName() const {
+  auto dot = m_Key.rfind('.');
+  return dot == std::string::npos ? std::string() : m_Key.substr(0, dot);
+}
+
+std::string DownloadItem::GetCachePath(const std::string& hash) const {
+  return engine::Application::DataFolder() + m_Path + "/" + GetCachedFolderName() + "/" + hash + ".bundle";
+}
+
+bool DownloadItem::IsCachePathSafe(const std::string& hash) const {
+  // m_Path starts with "/" and is relative to the data folder; the folder name comes from the key.
+  if (m_Path.empty() || m_Path.front() != '/' || !engine::IsContainedRelativePath(m_Path.substr(1))) return false;
+  const std::string folder = GetCachedFolderName();
+  if (!folder.empty() && !engine::IsContainedRelativePath(folder)) return false;
+  if (hash.find('/') != std::string::npos || hash.find('\\') != std::string::npos || hash == ".." ||
+      hash.find('\0') != std::string::npos)
+    return false;
+  return true;
+}
+
+bool DownloadItem::IsVersionCached(const std::string& hash, uint32_t crc) const {
+  for (const auto& [h, c] : m_CachedHash)
+    if (h == hash) return m_IsDone && (crc == 0 || crc == c);
+  return false;
+}
+
+void DownloadItem::UpdateCacedVersion(const std::string& hash, uint32_t crc) {
+  for (auto& [h, c] : m_CachedHash)
+    if (h == hash) {
+      c = crc;
+      return;
+    }
+  m_CachedHash.emplace_back(m_Hash, m_Crc);
+}
+
+void DownloadItem::RemoveCachedHashList(const std::string& hash, uint32_t) {
+  if (hash.empty()) return;
+  std::erase_if(m_CachedHash, [&](const auto& e) { return e.first == hash; });
+}
+
+void DownloadItem::OnDownLooadProgress(float percent, uint64_t compBytes, uint64_t totalBytes) {
+  if (totalBytes != 0 && totalBytes != totalSize_)
+    engine::Log::WarningFormat("Url->{0} init size->{1} real size->{2}", GetDownloadUrl(m_Key), totalSize_, totalBytes);
+  percent_ = percent;
+  SetCurrentSize(compBytes);
+  if (totalBytes != 0) totalSize_ = totalBytes;
+}
+
+void DownloadItem::StartDownload(Completed cb) {
+  auto self = shared_from_this();
+  if (!m_Hash.empty() && IsVersionCached(m_Hash, m_Crc)) {
+    cb(self);
+    return;
+  }
+  if (!IsCachePathSafe(m_Hash)) {
+    // A catalog or index entry must not make us write outside the cache folder.
+    engine::Log::ErrorFormat("DownloadFile refused: key {0} with hash {1} and path {2} leaves the cache folder", m_Key,
+                             m_Hash, m_Path);
+    m_IsDone = false;
+    cb(self);
+    return;
+  }
+  if (!m_Hash.empty() && !m_CachedHash.empty()) {
+    // One version stays on disk per item.
+    const std::string old = m_CachedHash.front().first;
+    FileHelper::SafeDeleteFile(GetCachePath(old));
+    m_CachedHash.erase(m_CachedHash.begin());
+  }
+  engine::Log::Info("DownloadFile Hash->" + m_Hash + " Path->" + m_Path + "!");
+  const std::string target = m_Hash.empty() ? m_Path : GetCachePath(m_Hash);
+  const int timeout = TimeoutSeconds(totalSize_);
+  m_IsDone = false;
+  const std::string url = GetDownloadUrl(m_Key);
+  engine::Log::Info("DownloadFile " + url + " -> " + target);
+  FileHelper::CheckFileDir(target);
+  HTTPManager::Instance()->DownloadFileResumable(
+      url, target, resumeValidator_,
+      [self, cb, target](Request r) {
+        bool ok = !(r->IsDone() && r->result() != engine::net::WebRequestResult::Success);
+        if (ok && self->m_Crc != 0) {
+          auto crc = FileCrc32(target);
+          if (!crc || *crc != self->m_Crc) {
+            // A bad server must not poison the cache: the file goes and the attempt counts as failed.
+            engine::Log::ErrorFormat("DownloadFile {0}: CRC {1} differs from the expected {2}; removed", target,
+                                     crc ? std::to_string(*crc) : std::string("unreadable"), self->m_Crc);
+            FileHelper::SafeDeleteFile(target);
+            ok = false;
+          }
+        }
+        if (!ok) {
+          self->resumeValidator_ = r->result() == engine::net::WebRequestResult::ConnectionError ? Validator(*r) : "";
+          self->m_IsDone = false;
+          if (self->m_RetryCount > 0) {
+            --self->m_RetryCount;
+            self->StartDownload(cb);
+          } else {
+            Game::HintView::Show("下载失败，请重试！", [self, cb] { self->StartDownload(cb); });
+          }
+          return;
+        }
+        self->resumeValidator_.clear();
+        self->m_IsDone = true;
+        if (!self->m_Hash.empty()) self->UpdateCacedVersion(self->m_Hash, self->m_Crc);
+        cb(self);
+      },
+      [self](float percent, uint64_t comp, uint64_t total) { self->OnDownLooadProgress(percent, comp, total); },
+      timeout);
+}
+
+void to_json(nlohmann::ordered_json& j, const DownloadItem& item) {
+  nlohmann::ordered_json hashes = nlohmann::ordered_json::object();
+  for (const auto& [h, c] : item.m_CachedHash) hashes[h] = c;
+  j = nlohmann::ordered_json{{"m_Key", item.m_Key},         {"m_Path", item.m_Path},
+                             {"m_CachedHash", hashes},      {"m_Hash", item.m_Hash},
+                             {"m_Crc", item.m_Crc},         {"m_IsDone", item.m_IsDone},
+                             {"RetryCount", item.m_RetryCount}, {"TotalSize", item.totalSize_},
+                             {"CurrentSize", item.currentSize_}, {"Percent", item.percent_}};
+}
+
+void from_json(const nlohmann::ordered_json& j, DownloadItem& item) {
+  item.m_Key = j.at("m_Key").get<std::string>();
+  item.m_Path = j.value("m_Path", std::string());
+  item.m_CachedHash.clear();
+  if (auto it = j.find("m_CachedHash"); it != j.end() && it->is_object())
+    for (auto h = it->begin(); h != it->end(); ++h) item.m_CachedHash.emplace_back(h.key(), h.value().get<uint32_t>());
+  item.m_Hash = j.value("m_Hash", std::string());
+  item.m_Crc = j.value("m_Crc", 0u);
+  item.m_IsDone = j.value("m_IsDone", false);
+}
+
+}  // namespace Common::Utils

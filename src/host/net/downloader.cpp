@@ -1,0 +1,158 @@
+#include "host/net/downloader.h"
+
+#include <algorithm>
+
+#include "engine/core/application.h"
+#include "engine/core/log.h"
+#include "host/boot/game_define.h"
+#include "host/net/file_helper.h"
+
+namespace Common::Utils {
+namespace {
+
+struct Index {
+  bool loaded = false;
+  std::map<std::string, Downloader::Item> items;
+};
+
+Index& TheIndex() {
+  static Index index;
+  return index;
+}
+
+}  // namespace
+
+std::string Downloader::CachedDir() { return std::string("/") + Game::GameDefine::CATALOG_CACHE_FOLDER; }
+std::string Downloader::CachedFile() { return engine::Application::DataFolder() + CachedDir() + "/CustomCached.txt"; }
+
+std::map<std::string, Downloader::Item>& Downloader::CachedList() {
+  Index& index = TheIndex();
+  if (index.loaded) return index.items;
+  index.loaded = true;
+  index.items.clear();
+  const std::string file = CachedFile();
+  if (!FileHelper::FileExists(file)) return index.items;
+  auto text = FileHelper::SafeReadAllText(file);
+  if (!text) return index.items;
+  // A damaged index must never stop the boot: it is reported and the downloads start afresh.
+  try {
+    auto j = nlohmann::ordered_json::parse(*text);
+    if (!j.is_object()) throw std::runtime_error("not a JSON object");
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      auto item = std::make_shared<DownloadItem>();
+      from_json(it.value(), *item);
+      index.items[it.key()] = item;
+    }
+  } catch (const std::exception& e) {
+    engine::Log::ErrorFormat("The download cache index {0} is unreadable and was treated as empty: {1}", file, e.what());
+    index.items.clear();
+  }
+  return index.items;
+}
+
+void Downloader::ResetCachedList() {
+  TheIndex().loaded = false;
+  TheIndex().items.clear();
+}
+
+bool Downloader::IsUrlCached(const std::string& url, const std::string& hash, uint32_t crc) {
+  auto& list = CachedList();
+  auto it = list.find(DownloadItem::GetUrlCachedKey(url));
+  if (it == list.end()) return false;
+  DownloadItem& item = *it->second;
+  if (item.IsCachePathSafe(hash) && FileHelper::FileExists(item.GetCachePath(hash))) return item.IsVersionCached(hash, crc);
+  item.RemoveCachedHashList(hash, crc);
+  return false;
+}
+
+std::string Downloader::GetUrlCachedPath(const std::string& url, const std::string& hash) {
+  auto& list = CachedList();
+  auto it = list.find(DownloadItem::GetUrlCachedKey(url));
+  if (it == list.end() || !it->second->IsCachePathSafe(hash)) return url;
+  return it->second->GetCachePath(hash);
+}
+
+std::shared_ptr<DownloadResult> Downloader::CreateDownload(const std::vector<Item>& downloadItems) {
+  auto d = std::make_shared<Downloader>();
+  auto& list = CachedList();
+  for (const Item& item : downloadItems) {
+    if (!item) continue;
+    if (item->m_Path.empty()) item->m_Path = CachedDir();
+    auto it = list.find(item->m_Key);
+    if (it == list.end()) {
+      list[item->m_Key] = item;
+      d->DownloadItems.push_back(item);
+    } else if (!it->second->IsVersionCached(item->m_Hash, item->m_Crc)) {
+      it->second->UpdateItem(item->m_Path, item->m_Hash, item->m_Crc, item->TotalSize());
+      d->DownloadItems.push_back(it->second);
+    }
+    d->m_TotalSize += item->TotalSize();
+  }
+  d->succeesCount_ = 0;
+  d->failedCount_ = 0;
+  d->isAbort_ = false;
+  d->totalCount_ = static_cast<int>(d->DownloadItems.size());
+  d->StartNextDownloadItem();
+  return std::make_shared<DownloadResult>(d);
+}
+
+void Downloader::SerializationCachedFile() {
+  nlohmann::ordered_json j = nlohmann::ordered_json::object();
+  for (const auto& [key, item] : CachedList()) {
+    nlohmann::ordered_json entry;
+    to_json(entry, *item);
+    j[key] = std::move(entry);
+  }
+  FileHelper::SafeWriteAllText(CachedFile(), j.dump());
+}
+
+uint64_t Downloader::CurrentSize() const {
+  uint64_t sum = 0;
+  for (const auto& i : DownloadItems) sum += i->CurrentSize();
+  for (const auto& i : Downloading) sum += i->CurrentSize();
+  for (const auto& i : DoneList) sum += i->CurrentSize();
+  return sum;
+}
+
+void Downloader::StartNextDownloadItem() {
+  if (DoneCount() < totalCount_ && !DownloadItems.empty()) {
+    auto self = shared_from_this();
+    // An item already held completes at once and starts the next itself, so the room is looked at anew
+    // for each start.
+    while (!DownloadItems.empty() && Downloading.size() < static_cast<size_t>(DownloadCount) && DoneCount() < totalCount_) {
+      Item item = DownloadItems.front();
+      DownloadItems.pop_front();
+      Downloading.push_back(item);
+      ++downloadingCount_;
+      item->StartDownload([self](Item done) { self->DownLoadItemCompleted(done); });
+    }
+  } else if (DoneCount() >= totalCount_) {
+    engine::Log::Info("Download Completed!!");
+    engine::Log::InfoFormat("Download Succees Count->{0}!!", succeesCount_);
+    engine::Log::InfoFormat("Download Failed Count->{0}!!", failedCount_);
+  }
+}
+
+void Downloader::DownLoadItemCompleted(const Item& downloadItem) {
+  std::erase(Downloading, downloadItem);
+  if (downloadItem->m_IsDone) {
+    ++succeesCount_;
+    SerializationCachedFile();
+    engine::Log::Info("Download Item Success!!");
+  } else {
+    isAbort_ = true;
+    ++failedCount_;
+    engine::Log::Info("Download Item Failed!!");
+  }
+  DoneList.push_back(downloadItem);
+  if (isAbort_ && Downloading.empty()) {
+    while (!DownloadItems.empty()) {
+      DoneList.push_back(DownloadItems.front());
+      DownloadItems.pop_front();
+      ++failedCount_;
+    }
+  }
+  StartNextDownloadItem();
+}
+
+}  // namespace Common::Utils

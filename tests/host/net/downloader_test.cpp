@@ -1,0 +1,206 @@
+// The download queue against a real CDN (nginx on loopback): five at once, the cache index, retries,
+// the retry popup, CRC checks and paths that would leave the cache folder.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+
+#include "engine/core/application.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "host/boot/game_define.h"
+#include "host/boot/hint_view.h"
+#include "host/net/downloader.h"
+#include "support/nginx_server.h"
+#include "support/test_support.h"
+
+namespace {
+
+using namespace Common::Utils;
+using hearth::test::ReadFile;
+using hearth::test::TempDir;
+using hearth::test::WriteFile;
+
+uint32_t Crc(const std::string& s) {
+  return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
+}
+
+class Downloads : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Application::SetDataFolder(data.str());
+    Game::GameDefine::Reset();
+    Downloader::ResetCachedList();
+    ASSERT_TRUE(cdn.ok()) << cdn.error();
+    Game::GameDefine::SetASSETS_CDN_URL(cdn.baseUrl() + "/Android");
+    logId = engine::Log::AddListener([this](engine::LogType t, std::string_view s) {
+      if (t != engine::LogType::Log) lines.emplace_back(s);
+    });
+  }
+  void TearDown() override {
+    engine::Log::RemoveListener(logId);
+    Downloader::ResetCachedList();
+    Game::GameDefine::Reset();
+  }
+  std::shared_ptr<DownloadItem> Bundle(const std::string& name, const std::string& body, const std::string& hash,
+                                       bool withCrc = true) {
+    WriteFile(root.path() / "Android" / name, body);
+    return std::make_shared<DownloadItem>(Game::GameDefine::ASSETS_CDN_URL() + "/" + name, "", hash,
+                                          withCrc ? Crc(body) : 0, body.size());
+  }
+  // Steps frames until the queue is done or the popup opens.
+  void Run(const DownloadResult& r, int maxFrames = 3000) {
+    for (int i = 0; i < maxFrames && !r.IsDone() && !Game::HintView::IsOpen(); ++i) engine.Step();
+  }
+  bool Logged(const std::string& part) const {
+    for (const auto& l : lines)
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
+
+  TempDir data, root;
+  hearth::test::NginxServer cdn{{root.str(), "127.0.0.23", ""}};
+  engine::Engine engine{engine::EngineOptions{1.0 / 60, true}};
+  std::vector<std::string> lines;
+  int logId = 0;
+};
+
+TEST_F(Downloads, DownloadsRecordsAndSkipsWhatIsHeld) {
+  std::vector<std::shared_ptr<DownloadItem>> items;
+  for (int i = 0; i < 7; ++i) items.push_back(Bundle("b" + std::to_string(i) + ".bundle", std::string(1000 + i, 'a' + i), "h" + std::to_string(i)));
+  const int before = Downloader::DownloadingCount();
+  auto result = Downloader::CreateDownload(items);
+  EXPECT_EQ(result->downloader()->Downloading.size(), 5u) << "five at once";
+  EXPECT_EQ(result->downloader()->DownloadItems.size(), 2u);
+  Run(*result);
+  ASSERT_TRUE(result->IsDone());
+  EXPECT_TRUE(result->IsSuccess());
+  EXPECT_EQ(Downloader::DownloadingCount() - before, 7);
+  EXPECT_EQ(result->CurrentSize(), result->TotalSize());
+  EXPECT_FLOAT_EQ(result->Percent(), 1.f);
+  const std::string path = items[3]->GetCachePath("h3");
+  EXPECT_EQ(path, data.str() + "/CatalogCache/b3/h3.bundle");
+  EXPECT_EQ(ReadFile(path), std::string(1003, 'd'));
+  EXPECT_TRUE(Downloader::IsUrlCached(Game::GameDefine::ASSETS_CDN_URL() + "/b3.bundle", "h3", 0));
+  EXPECT_EQ(Downloader::GetUrlCachedPath(Game::GameDefine::ASSETS_CDN_URL() + "/b3.bundle", "h3"), path);
+
+  // A new run: the index on disk knows what is held; one new and one held bundle queue one item.
+  Downloader::ResetCachedList();
+  auto again = Downloader::CreateDownload({Bundle("b0.bundle", std::string(1000, 'a'), "h0"), Bundle("new.bundle", "fresh", "n1")});
+  EXPECT_EQ(again->downloader()->TotalCount(), 1);
+  EXPECT_EQ(again->TotalSize(), 1000u + 5u) << "the total counts held bundles too";
+  Run(*again);
+  EXPECT_TRUE(again->IsSuccess());
+  // A deleted file makes the index forget that version.
+  std::filesystem::remove(path);
+  EXPECT_FALSE(Downloader::IsUrlCached(Game::GameDefine::ASSETS_CDN_URL() + "/b3.bundle", "h3", 0));
+  auto index = nlohmann::json::parse(ReadFile(Downloader::CachedFile()));
+  EXPECT_TRUE(index.contains("new.bundle"));
+  EXPECT_EQ(index["new.bundle"]["m_CachedHash"]["n1"], Crc("fresh"));
+  EXPECT_EQ(ReadFile(Downloader::CachedFile()).find('\n'), std::string::npos) << "one line";
+}
+
+TEST_F(Downloads, ANewVersionReplacesTheOldFile) {
+  auto v1 = Bundle("ui.bundle", "version one", "aaa");
+  auto r1 = Downloader::CreateDownload({v1});
+  Run(*r1);
+  ASSERT_TRUE(r1->IsSuccess());
+  auto v2 = Bundle("ui.bundle", "version two!", "bbb");
+  auto r2 = Downloader::CreateDownload({v2});
+  Run(*r2);
+  ASSERT_TRUE(r2->IsSuccess());
+  EXPECT_FALSE(std::filesystem::exists(data.path() / "CatalogCache/ui/aaa.bundle")) << "one version per item";
+  EXPECT_EQ(ReadFile(data.path() / "CatalogCache/ui/bbb.bundle"), "version two!");
+}
+
+TEST_F(Downloads, FailuresRetryThenAskThePlayer) {
+  auto item = std::make_shared<DownloadItem>(Game::GameDefine::ASSETS_CDN_URL() + "/missing.bundle", "", "m1", 0, 10);
+  auto result = Downloader::CreateDownload({item});
+  Run(*result);
+  ASSERT_TRUE(Game::HintView::IsOpen()) << "after 1 + 4 attempts the popup asks";
+  EXPECT_EQ(Game::HintView::lastContent(), "下载失败，请重试！");
+  EXPECT_FALSE(Game::HintView::cancelShown());
+  EXPECT_EQ(item->RetryCount(), 0);
+  EXPECT_FALSE(result->IsDone()) << "the item is not given up";
+  // The file appears on the server; confirming restarts the download.
+  WriteFile(root.path() / "Android/missing.bundle", "0123456789");
+  Game::HintView::Confirm();
+  Run(*result);
+  EXPECT_TRUE(result->IsSuccess());
+  EXPECT_EQ(ReadFile(item->GetCachePath("m1")), "0123456789");
+}
+
+TEST_F(Downloads, ACrcMismatchIsNotCached) {
+  auto item = Bundle("bad.bundle", "served bytes", "c1");
+  item->m_Crc = Crc("other bytes");
+  auto result = Downloader::CreateDownload({item});
+  Run(*result);
+  ASSERT_TRUE(Game::HintView::IsOpen());
+  EXPECT_FALSE(std::filesystem::exists(item->GetCachePath("c1")));
+  EXPECT_TRUE(Logged("differs from the expected"));
+  EXPECT_FALSE(Downloader::IsUrlCached(Game::GameDefine::ASSETS_CDN_URL() + "/bad.bundle", "c1", 0));
+  Game::HintView::Cancel();
+}
+
+TEST_F(Downloads, PathsThatLeaveTheCacheAreRefused) {
+  struct Case {
+    const char* key;
+    const char* hash;
+    const char* path;
+  };
+  const Case cases[] = {{"../../escape.bundle", "h", ""}, {"ok.bundle", "../x", ""}, {"ok.bundle", "h", "/../outside"},
+                        {"ok.bundle", "h", "relative"}};
+  for (const auto& c : cases) {
+    auto item = std::make_shared<DownloadItem>(Game::GameDefine::ASSETS_CDN_URL() + "/" + c.key, c.path, c.hash, 0, 1);
+    auto result = Downloader::CreateDownload({item});
+    Run(*result, 10);
+    EXPECT_TRUE(result->IsDone()) << c.key << " " << c.hash << " " << c.path;
+    EXPECT_FALSE(result->IsSuccess());
+    EXPECT_EQ(result->downloader()->FailedCount(), 1);
+  }
+  EXPECT_TRUE(Logged("leaves the cache folder"));
+  EXPECT_FALSE(Game::HintView::IsOpen());
+  EXPECT_FALSE(std::filesystem::exists(data.path().parent_path() / "escape"));
+}
+
+TEST_F(Downloads, ACorruptIndexIsReportedAndTreatedAsEmpty) {
+  WriteFile(Downloader::CachedFile(), "{not json");
+  EXPECT_TRUE(Downloader::CachedList().empty());
+  EXPECT_TRUE(Logged("unreadable"));
+  auto result = Downloader::CreateDownload({Bundle("x.bundle", "x", "x1")});
+  Run(*result);
+  EXPECT_TRUE(result->IsSuccess());
+  EXPECT_NO_THROW(nlohmann::json::parse(ReadFile(Downloader::CachedFile())));
+}
+
+TEST(DownloadItem, TimeoutsKeysAndVersionRules) {
+  TempDir data;
+  engine::Application::SetDataFolder(data.str());
+  Game::GameDefine::Reset();
+  Game::GameDefine::SetASSETS_CDN_URL("http://cdn/Android");
+  DownloadItem item("http://cdn/Android/ui_main.bundle", "/CatalogCache", "abc", 7, 100);
+  EXPECT_EQ(item.m_Key, "ui_main.bundle");
+  EXPECT_EQ(DownloadItem::GetDownloadUrl("ui_main.bundle"), "http://cdn/Android/ui_main.bundle");
+  EXPECT_EQ(item.GetCachedFolderName(), "ui_main");
+  EXPECT_EQ(item.RetryCount(), 4);
+  EXPECT_EQ(DownloadItem().RetryCount(), 2);
+  EXPECT_FALSE(item.IsVersionCached("abc", 0));
+  item.UpdateCacedVersion("abc", 7);
+  EXPECT_FALSE(item.IsVersionCached("abc", 0)) << "needs m_IsDone";
+  item.m_IsDone = true;
+  EXPECT_TRUE(item.IsVersionCached("abc", 0)) << "CRC 0 matches any";
+  EXPECT_TRUE(item.IsVersionCached("abc", 7));
+  EXPECT_FALSE(item.IsVersionCached("abc", 8));
+  struct Timeout {
+    uint64_t size;
+    int seconds;
+  };
+  for (auto t : {Timeout{0, 0}, Timeout{1 << 20, 20}, Timeout{10 << 20, 102}, Timeout{50 << 20, 120}})
+    EXPECT_EQ(DownloadItem::TimeoutSeconds(t.size), t.seconds) << t.size;
+  item.SetCurrentSize(50);
+  item.SetCurrentSize(10);
+  EXPECT_EQ(item.CurrentSize(), 50u) << "never decreases";
+  Game::GameDefine::Reset();
+}
+
+}  // namespace
