@@ -14,6 +14,8 @@ LoopbackHttpServer::~LoopbackHttpServer() { Stop(); }
 
 bool LoopbackHttpServer::Start() {
   if (!server_->is_valid()) return false;
+  // Idle keep-alive connections hold a worker; let them go quickly so that Stop is quick.
+  server_->set_keep_alive_timeout(1);
   port_ = server_->bind_to_any_port(address_);
   if (port_ <= 0) return false;
   thread_ = std::thread([this] { server_->listen_after_bind(); });

@@ -58,7 +58,7 @@ class WebRequestTest : public ::testing::Test {
     });
     s.Get(R"(/status/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
       res.status = std::stoi(req.matches[1]);
-      res.set_content("status page", "text/plain");
+      if (res.status != 204) res.set_content("status page", "text/plain");
     });
     s.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
       server_.SleepFor(3s);
