@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
@@ -51,13 +53,19 @@ int RunServe(int argc, char** argv) {
   std::printf("serving %s on http://%s:%d\n", server.root().c_str(), options.address.c_str(), server.port());
   std::fflush(stdout);
 
+  std::atomic<bool> ended{false};
   std::thread worker([&] {
     server.Run();
+    ended = true;
     ::kill(::getpid(), SIGTERM);  // ended on its own: wake the waiting thread
   });
   int received = 0;
   sigwait(&stopSignals, &received);
-  server.Stop();
+  // A stop that lands before the accept loop has started is lost, so repeat it until the loop is over.
+  while (!ended) {
+    server.Stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   worker.join();
   return 0;
 }
