@@ -8,6 +8,7 @@
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/net/http_client.h"
 #include "host/boot/game_define.h"
 #include "host/boot/hint_view.h"
 #include "host/net/downloader.h"
@@ -50,7 +51,10 @@ class Downloads : public ::testing::Test {
   }
   // Steps frames until the queue is done or the popup opens.
   void Run(const DownloadResult& r, int maxFrames = 3000) {
-    for (int i = 0; i < maxFrames && !r.IsDone() && !Game::HintView::IsOpen(); ++i) engine.Step();
+    for (int i = 0; i < maxFrames && !r.IsDone() && !Game::HintView::IsOpen(); ++i) {
+      engine.Step();
+      engine::net::HttpClient::WaitForActivity(2);
+    }
   }
   bool Logged(const std::string& part) const {
     for (const auto& l : lines)
