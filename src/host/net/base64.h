@@ -1,0 +1,23 @@
+#pragma once
+// Base64 with the standard alphabet (RFC 4648 section 4) and "=" padding.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "host/net/bytes.h"
+
+namespace Common::Utils {
+
+class Base64 {
+ public:
+  static std::string Encode(std::span<const uint8_t> bytes);
+  static std::string Encode(std::string_view bytes);
+
+  // Strict: the length must be a multiple of 4, only the 64 letters of the alphabet may appear, and "="
+  // only as one or two final padding characters. Whitespace is refused like any other foreign character.
+  // The unused low bits of the last letter are ignored. Bad input throws std::invalid_argument.
+  static Bytes Decode(std::string_view text);
+};
+
+}  // namespace Common::Utils
