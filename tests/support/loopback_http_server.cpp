@@ -3,19 +3,22 @@
 namespace hearth::test {
 
 LoopbackHttpServer::LoopbackHttpServer(std::string address)
-    : address_(std::move(address)), server_(std::make_unique<httplib::Server>()) {}
+    : address_(std::move(address)), server_(std::make_unique<httplib::Server>()) {
+  // One request per connection: an idle keep-alive connection would hold Stop for its whole time-out.
+  server_->set_keep_alive_max_count(1);
+}
 
 LoopbackHttpServer::LoopbackHttpServer(std::string address, const std::string& certFile, const std::string& keyFile)
     : address_(std::move(address)),
       scheme_("https"),
-      server_(std::make_unique<httplib::SSLServer>(certFile.c_str(), keyFile.c_str())) {}
+      server_(std::make_unique<httplib::SSLServer>(certFile.c_str(), keyFile.c_str())) {
+  server_->set_keep_alive_max_count(1);
+}
 
 LoopbackHttpServer::~LoopbackHttpServer() { Stop(); }
 
 bool LoopbackHttpServer::Start() {
   if (!server_->is_valid()) return false;
-  // Idle keep-alive connections hold a worker; let them go quickly so that Stop is quick.
-  server_->set_keep_alive_timeout(1);
   port_ = server_->bind_to_any_port(address_);
   if (port_ <= 0) return false;
   thread_ = std::thread([this] { server_->listen_after_bind(); });

@@ -24,6 +24,41 @@ constexpr size_t kWorkerThreads = 32;
 
 bool IsUpdateCheck(std::string_view path) { return path == "/check_update" || path == "/releases"; }
 
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The "data" parameter straight from the request target. Clients leave "=" of the Base64 padding
+// unescaped, which a generic query parser takes for a separator.
+std::optional<std::string> DataParameter(std::string_view target) {
+  size_t q = target.find('?');
+  if (q == std::string_view::npos) return std::nullopt;
+  std::string_view query = target.substr(q + 1);
+  while (!query.empty()) {
+    size_t amp = query.find('&');
+    std::string_view pair = query.substr(0, amp);
+    if (pair.substr(0, 5) == "data=") {
+      std::string_view raw = pair.substr(5);
+      std::string out;
+      for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '%' && i + 2 < raw.size() && HexValue(raw[i + 1]) >= 0 && HexValue(raw[i + 2]) >= 0) {
+          out.push_back(static_cast<char>(HexValue(raw[i + 1]) * 16 + HexValue(raw[i + 2])));
+          i += 2;
+        } else {
+          out.push_back(raw[i] == '+' ? ' ' : raw[i]);
+        }
+      }
+      return out;
+    }
+    if (amp == std::string_view::npos) break;
+    query.remove_prefix(amp + 1);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 ContentServer::ContentServer(ServeOptions options, FaultPlan faults)
@@ -40,7 +75,7 @@ bool ContentServer::Bind(std::string& error) {
   }
   server_->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
   server_->set_keep_alive_max_count(100000);
-  server_->set_keep_alive_timeout(30);
+  server_->set_keep_alive_timeout(5);
   server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
   server_->set_logger([](const httplib::Request& req, const httplib::Response& res) {
     ServeLog(Format("{0} {1} -> {2}", req.method, req.path, res.status));
@@ -100,8 +135,8 @@ void ContentServer::Handle(const httplib::Request& req, httplib::Response& res) 
 }
 
 void ContentServer::ServeUpdateCheck(const httplib::Request& req, httplib::Response& res, const Fault* fault) {
-  if (req.has_param("data")) {
-    std::string data = req.get_param_value("data");
+  if (auto parameter = DataParameter(req.target)) {
+    const std::string& data = *parameter;
     auto plain = DecryptEnvelope(data);
     if (plain) {
       ServeLog(Format("update check {0} data: {1}", req.path, *plain));

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "app/command_registry.h"
@@ -62,10 +63,14 @@ int RunServe(int argc, char** argv) {
   int received = 0;
   sigwait(&stopSignals, &received);
   // A stop that lands before the accept loop has started is lost, so repeat it until the loop is over.
-  while (!ended) {
+  // Workers idle on keep-alive connections finish within their time-out; don't wait that long.
+  for (int i = 0; i < 50 && !ended; ++i) {
     server.Stop();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  if (!ended) std::_Exit(0);
   worker.join();
   return 0;
 }

@@ -1,0 +1,95 @@
+// One 512 MiB download from a loopback nginx to a file: the body is streamed to disk, so resident memory
+// grows by a few buffers, not by the body. Prints the peak growth of VmRSS during the download against the
+// 16 MiB limit, and curl's own peak resident size for the same download as the peer.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "bench_clock.h"
+#include "engine/net/download_handler_file.h"
+#include "engine/net/http_client.h"
+#include "engine/net/web_request.h"
+#include "support/nginx_server.h"
+#include "support/test_support.h"
+
+namespace fs = std::filesystem;
+using namespace engine::net;
+
+namespace {
+
+constexpr uint64_t kSize = 512ull << 20;
+constexpr double kLimitMiB = 16;
+
+long VmRssKiB() {
+  std::ifstream in("/proc/self/status");
+  std::string key;
+  while (in >> key) {
+    if (key == "VmRSS:") {
+      long kib = 0;
+      in >> kib;
+      return kib;
+    }
+    std::getline(in, key);
+  }
+  return -1;
+}
+
+}  // namespace
+
+int main() {
+  hearth::test::TempDir root, out;
+  {
+    // Sparse: nginx reads zeros without the disk holding them.
+    std::ofstream f(root.path() / "big.bin", std::ios::binary);
+  }
+  fs::resize_file(root.path() / "big.bin", kSize);
+  hearth::test::NginxServer nginx({root.str(), "127.0.0.23", ""});
+  if (!nginx.ok()) {
+    std::fprintf(stderr, "nginx: %s\n", nginx.error().c_str());
+    return 1;
+  }
+  std::string url = nginx.baseUrl() + "/big.bin";
+  fs::path target = out.path() / "big.bin";
+
+  // Warm the client (curl and TLS set-up, first allocations) so that only the download itself is measured.
+  auto warm = WebRequest::Head(url);
+  warm->Send();
+  warm->Wait();
+
+  long before = VmRssKiB();
+  long peak = before;
+  auto r = WebRequest::Get(url);
+  r->SetDownloadHandler(std::make_unique<DownloadHandlerFile>(target.string()));
+  double t0 = hearth::bench::NowMs();
+  r->Send();
+  while (!r->IsDone()) {
+    HttpClient::Pump();
+    HttpClient::WaitForActivity(10);
+    long now = VmRssKiB();
+    if (now > peak) peak = now;
+  }
+  double ms = hearth::bench::NowMs() - t0;
+  if (r->result() != WebRequestResult::Success || fs::file_size(target) != kSize) {
+    std::fprintf(stderr, "download failed: %s\n", r->error().c_str());
+    return 1;
+  }
+  fs::remove(target);
+
+  int rc = hearth::bench::Spawn({"/usr/bin/curl", "-s", "--fail", "-o", target.string(), url});
+  rusage children{};
+  getrusage(RUSAGE_CHILDREN, &children);
+  double growthMiB = static_cast<double>(peak - before) / 1024.0;
+  std::printf("http_memory: one %llu MiB download to a file in %.0f ms\n",
+              static_cast<unsigned long long>(kSize >> 20), ms);
+  std::printf("  hearth VmRSS growth  %7.2f MiB (limit %.0f MiB) %s\n", growthMiB, kLimitMiB,
+              growthMiB <= kLimitMiB ? "ok" : "OVER");
+  if (rc == 0) {
+    double curlMiB = static_cast<double>(children.ru_maxrss) / 1024.0;
+    std::printf("  curl peak resident   %7.2f MiB (whole process)\n", curlMiB);
+  }
+  return growthMiB <= kLimitMiB ? 0 : 1;
+}
