@@ -60,14 +60,13 @@ local back = LuaDataTable.ParseFromFileEx(path)
 check.eq(back:GetItem("2"):GetField("5"), "8", "read back")
 
 local pending = LuaDataTable.ParseFromStringAsync("a = 1, b = { c = 2, },")
-local frames = 0
+local deadline = Engine.Time.realtimeSinceStartup + 10
 function Update()
-  frames = frames + 1
   if pending.IsDone then
     check.eq(pending.Obj:GetField("a"), "1", "async read")
     check.eq(pending.Progress, 1.0, "async progress")
     check.done()
-  elseif frames > 600 then
+  elseif Engine.Time.realtimeSinceStartup > deadline then
     check.eq(pending.IsDone, true, "async read finished in time")
     check.done()
   end

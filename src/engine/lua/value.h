@@ -14,6 +14,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -240,6 +241,21 @@ struct Value<std::vector<uint8_t>> {
     size_t n = 0;
     const char* s = lua_tolstring(L, i, &n);
     return std::vector<uint8_t>(s, s + n);
+  }
+};
+
+// A view of a Lua string's bytes, valid while the argument is on the stack.
+template <>
+struct Value<std::span<const uint8_t>> {
+  static bool Is(lua_State* L, int i) { return lua_type(L, i) == LUA_TSTRING; }
+  static std::span<const uint8_t> Get(lua_State* L, int i, ArgError& e) {
+    if (lua_type(L, i) != LUA_TSTRING) {
+      e.Fail("string (bytes)");
+      return {};
+    }
+    size_t n = 0;
+    const char* s = lua_tolstring(L, i, &n);
+    return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(s), n);
   }
 };
 

@@ -1,0 +1,113 @@
+// Script registration of the file, compression, cipher, hash and time helpers.
+#include "engine/lua/bind.h"
+#include "host/net/aes.h"
+#include "host/net/base64.h"
+#include "host/net/file_helper.h"
+#include "host/net/gzip_helper.h"
+#include "host/net/lzma_sdk.h"
+#include "host/net/md5.h"
+#include "host/net/time_helper.h"
+
+namespace Common::Utils {
+namespace {
+
+using Opt = std::optional<std::string>;
+std::string V(const Opt& o) { return o.value_or(""); }
+
+std::string Encrypt(std::string text, Opt password, Opt salt, Opt iv) { return AES::Encrypt(text, V(password), V(salt), V(iv)); }
+Bytes EncryptToBytes(std::span<const uint8_t> bytes, Opt password, Opt salt, Opt iv) {
+  return AES::EncryptToBytes(bytes, V(password), V(salt), V(iv));
+}
+std::string Decrypt(std::string text, Opt password, Opt salt, Opt iv) { return AES::Decrypt(text, V(password), V(salt), V(iv)); }
+Bytes DecryptToByte(std::span<const uint8_t> bytes, Opt password, Opt salt, Opt iv) {
+  return AES::DecryptToByte(bytes, V(password), V(salt), V(iv));
+}
+Bytes DecryptToByteByString(std::string text, Opt password, Opt salt, Opt iv) {
+  return AES::DecryptToByteByString(text, V(password), V(salt), V(iv));
+}
+
+bool WriteAllBytes(std::string path, std::span<const uint8_t> bytes) { return FileHelper::SafeWriteAllBytes(path, bytes); }
+bool WriteAllText(std::string path, std::string_view text) { return FileHelper::SafeWriteAllText(path, text); }
+
+// The memory forms scramble their input in place; scripts get the packed bytes as the result.
+Bytes CompressMemory(Bytes data) { return LZMASDK::CompressMemoryLZMA(data); }
+void CompressMemoryToFile(Bytes data, std::string outFile) { LZMASDK::CompressMemoryLZMA(data, outFile); }
+Bytes BitOperation(Bytes data, int offset) { return LZMASDK::BitOperation(data, offset); }
+
+std::string TimeWithTimeSpan(int64_t timeDif, TimeHelper::TimeType type) {
+  return TimeHelper::Format(TimeHelper::GetTimeWithTimeSpan(timeDif, type));
+}
+double FuncCostTime(std::function<void()> f) { return TimeHelper::FuncCostTime(f); }
+
+std::string Base64Encode(std::string_view bytes) { return Base64::Encode(bytes); }
+Bytes Base64Decode(std::string_view text) { return Base64::Decode(text); }
+
+}  // namespace
+
+HEARTH_REGISTER {
+  using engine::lua::ClassBuilder;
+  ClassBuilder<FileHelper>("Common.Utils.FileHelper")
+      .staticMethod<&FileHelper::FileExists>("FileExists")
+      .staticMethod<&FileHelper::DirExists>("DirExists")
+      .staticMethod<&FileHelper::GetFileNameFromUrl>("GetFileNameFromUrl")
+      .staticMethod<&FileHelper::CheckFileDir>("CheckFileDir")
+      .staticMethod<&WriteAllBytes>("SafeWriteAllBytes")
+      .staticMethod<&FileHelper::SafeWriteAllLines>("SafeWriteAllLines")
+      .staticMethod<&WriteAllText>("SafeWriteAllText")
+      .staticMethod<&FileHelper::SafeReadAllBytes>("SafeReadAllBytes")
+      .staticMethod<&FileHelper::SafeReadAllLines>("SafeReadAllLines")
+      .staticMethod<&FileHelper::SafeReadAllText>("SafeReadAllText")
+      .staticMethod<&FileHelper::SafeReadAllBase64>("SafeReadAllBase64")
+      .staticMethod<&FileHelper::SafeClearDir>("SafeClearDir")
+      .staticMethod<&FileHelper::SafeDeleteDir>("SafeDeleteDir")
+      .staticMethod<&FileHelper::SafeDeleteFiles>("SafeDeleteFiles")
+      .staticMethod<&FileHelper::SafeDeleteFile>("SafeDeleteFile")
+      .staticMethod<&FileHelper::SafeRenameFile>("SafeRenameFile")
+      .staticMethod<&FileHelper::SafeCopyFile>("SafeCopyFile")
+      .staticMethod<&FileHelper::SafeCopyDir>("SafeCopyDir")
+      .staticMethod<&FileHelper::GetFilesCount>("GetFilesCount");
+
+  ClassBuilder<GZipHelper>("Common.Utils.GZipHelper")
+      .staticMethod<&GZipHelper::CompressString>("CompressString")
+      .staticMethod<&GZipHelper::DecompressString>("DecompressString");
+
+  ClassBuilder<LZMASDK>("LZMASDK")
+      .staticProperty<&LZMASDK::OFFSET>("OFFSET")
+      .staticMethod<&LZMASDK::CompressFileLZMA>("CompressFileLZMA")
+      .staticMethod<&LZMASDK::DecompressFileLZMA>("DecompressFileLZMA")
+      .staticOverloads<&CompressMemory, &CompressMemoryToFile>("CompressMemoryLZMA")
+      .staticMethod<&LZMASDK::DecompressMemoryZMA>("DecompressMemoryZMA")
+      .staticMethod<&BitOperation>("BitOperation");
+
+  ClassBuilder<AES>("Common.Utils.AES")
+      .staticMethod<&Encrypt>("Encrypt")
+      .staticMethod<&EncryptToBytes>("EncryptToBytes")
+      .staticMethod<&Decrypt>("Decrypt")
+      .staticMethod<&DecryptToByte>("DecryptToByte")
+      .staticMethod<&DecryptToByteByString>("DecryptToByteByString")
+      .staticMethod<&AES::DecryptToByteByFile>("DecryptToByteByFile");
+
+  ClassBuilder<TimeHelper>("Common.Utils.TimeHelper")
+      .staticMethod<&FuncCostTime>("FuncCostTime")
+      .staticMethod<&TimeHelper::GetCurrentTimeStamp>("GetCurrentTimeStamp")
+      .staticMethod<&TimeWithTimeSpan>("GetTimeWithTimeSpan")
+      .staticMethod<&TimeHelper::GetCurrentTimeStampMillisecond>("GetCurrentTimeStampMillisecond")
+      .staticMethod<&TimeHelper::GetCurrentTimeStampSecond>("GetCurrentTimeStampSecond")
+      .staticMethod<&TimeHelper::GetCurrentTimeStampMinute>("GetCurrentTimeStampMinute")
+      .staticMethod<&TimeHelper::GetCurrentTimeStampHour>("GetCurrentTimeStampHour")
+      .staticMethod<&TimeHelper::GetCurrentTimeStampDay>("GetCurrentTimeStampDay")
+      .staticMethod<&TimeHelper::GetCurrentDateWithYMD>("GetCurrentDateWithYMD")
+      .staticMethod<&TimeHelper::GetCurrentDateWithYMDHMS>("GetCurrentDateWithYMDHMS")
+      .staticMethod<&TimeHelper::GetSysTimeZone>("GetSysTimeZone")
+      .staticMethod<&TimeHelper::GetSysGMTTimeZone>("GetSysGMTTimeZone")
+      .enumeration("TimeType", {{"Millisecond", 0}, {"Second", 1}, {"Minute", 2}, {"Hour", 3}, {"Day", 4}});
+
+  ClassBuilder<MD5>("Common.Utils.MD5")
+      .staticMethod<&MD5::OfText>("OfText")
+      .staticMethod<&MD5::OfFile>("OfFile");
+  ClassBuilder<Base64>("Common.Utils.Base64")
+      .staticMethod<&Base64Encode>("Encode")
+      .staticMethod<&Base64Decode>("Decode");
+}
+
+}  // namespace Common::Utils
