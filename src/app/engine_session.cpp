@@ -1,6 +1,8 @@
 #include "app/engine_session.h"
 
 #include "engine/core/log.h"
+#include "engine/net/http_client.h"
+#include "host/boot/build_settings.h"
 
 namespace hearth::app {
 
@@ -14,6 +16,7 @@ EngineSession::~EngineSession() {
 
 bool EngineSession::Start(std::string& error) {
   if (!ApplyCommonOptions(options_, error)) return false;
+  engine::net::HttpClient::SetExtraCaFile(Game::BuildSettings::Current().extraCaFile);
   engine::EngineOptions eo;
   eo.frameTime = options_.frameTime;
   eo.fast = options_.fast;

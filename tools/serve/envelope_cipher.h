@@ -1,7 +1,6 @@
 #pragma once
-// The cipher of the update-check traffic: AES-256-CBC with PKCS#7 padding and standard Base64, keyed by
-// the build settings' key and initialisation vector. Stands in for the host's AES helper; both functions
-// are one-line forwards once that helper is in.
+// The cipher of the update-check traffic: the host's AES helper (AES-CBC, PKCS#7, standard Base64)
+// with the build settings' key and initialisation vector.
 #include <optional>
 #include <string>
 #include <string_view>
