@@ -184,6 +184,51 @@ void to_json(nlohmann::ordered_json& j, const DownloadItem& item) {
                              {"CurrentSize", item.currentSize_}, {"Percent", item.percent_}};
 }
 
+void AppendJsonString(std::string& out, std::string_view s) {
+  static const char* hex = "0123456789abcdef";
+  out.push_back('"');
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out.push_back(hex[c >> 4]);
+          out.push_back(hex[c & 15]);
+        } else {
+          out.push_back(static_cast<char>(c));
+        }
+    }
+  }
+  out.push_back('"');
+}
+
+void AppendIndexEntry(std::string& out, const DownloadItem& item) {
+  out += "{\"m_Key\":";
+  AppendJsonString(out, item.m_Key);
+  out += ",\"m_Path\":";
+  AppendJsonString(out, item.m_Path);
+  out += ",\"m_CachedHash\":{";
+  for (size_t i = 0; i < item.m_CachedHash.size(); ++i) {
+    if (i) out.push_back(',');
+    AppendJsonString(out, item.m_CachedHash[i].first);
+    out.push_back(':');
+    out += std::to_string(item.m_CachedHash[i].second);
+  }
+  out += "},\"m_Hash\":";
+  AppendJsonString(out, item.m_Hash);
+  out += ",\"m_Crc\":" + std::to_string(item.m_Crc);
+  out += item.m_IsDone ? ",\"m_IsDone\":true" : ",\"m_IsDone\":false";
+  out += ",\"RetryCount\":" + std::to_string(item.m_RetryCount);
+  out += ",\"TotalSize\":" + std::to_string(item.totalSize_);
+  out += ",\"CurrentSize\":" + std::to_string(item.currentSize_);
+  out += ",\"Percent\":" + nlohmann::json(item.percent_).dump() + "}";
+}
+
 void from_json(const nlohmann::ordered_json& j, DownloadItem& item) {
   item.m_Key = j.at("m_Key").get<std::string>();
   item.m_Path = j.value("m_Path", std::string());

@@ -6,10 +6,14 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace Common::Utils {
+
+// Appends s as a JSON string (quoted, escaped).
+void AppendJsonString(std::string& out, std::string_view s);
 
 class DownloadItem : public std::enable_shared_from_this<DownloadItem> {
  public:
@@ -55,6 +59,8 @@ class DownloadItem : public std::enable_shared_from_this<DownloadItem> {
   void StartDownload(Completed cb);
 
   friend void to_json(nlohmann::ordered_json& j, const DownloadItem& item);
+  // The same members as to_json, printed straight into a JSON text.
+  friend void AppendIndexEntry(std::string& out, const DownloadItem& item);
   friend void from_json(const nlohmann::ordered_json& j, DownloadItem& item);
 
  private:

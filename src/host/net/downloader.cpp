@@ -4,6 +4,9 @@
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
+#include "engine/core/task.h"
+#include "engine/core/time.h"
+#include "host/boot/coroutine_controller.h"
 #include "host/boot/game_define.h"
 #include "host/net/file_helper.h"
 
@@ -97,13 +100,41 @@ std::shared_ptr<DownloadResult> Downloader::CreateDownload(const std::vector<Ite
 }
 
 void Downloader::SerializationCachedFile() {
-  nlohmann::ordered_json j = nlohmann::ordered_json::object();
+  // Rewritten after every finished bundle, so it is printed directly rather than built as a JSON tree.
+  std::string text;
+  text.reserve(CachedList().size() * 256 + 2);
+  text.push_back('{');
+  bool first = true;
   for (const auto& [key, item] : CachedList()) {
-    nlohmann::ordered_json entry;
-    to_json(entry, *item);
-    j[key] = std::move(entry);
+    if (!first) text.push_back(',');
+    first = false;
+    AppendJsonString(text, key);
+    text.push_back(':');
+    AppendIndexEntry(text, *item);
   }
-  FileHelper::SafeWriteAllText(CachedFile(), j.dump());
+  text.push_back('}');
+  FileHelper::SafeWriteAllText(CachedFile(), text);
+  lastIndexWrite_ = engine::Time::realtimeSinceStartup();
+  indexWritePending_ = false;
+}
+
+void Downloader::RequestIndexWrite() {
+  const double now = engine::Time::realtimeSinceStartup();
+  if (now - lastIndexWrite_ >= kIndexWriteInterval) {
+    SerializationCachedFile();
+    return;
+  }
+  if (indexWritePending_) return;
+  indexWritePending_ = true;
+  // Many bundles finishing close together share one write; at most one interval of them is at risk.
+  struct Later {
+    static engine::Task Run() {
+      co_await engine::Until(
+          [] { return engine::Time::realtimeSinceStartup() - lastIndexWrite_ >= kIndexWriteInterval; });
+      if (indexWritePending_) SerializationCachedFile();
+    }
+  };
+  CoroutineController::Start(Later::Run());
 }
 
 uint64_t Downloader::CurrentSize() const {
@@ -127,6 +158,7 @@ void Downloader::StartNextDownloadItem() {
       item->StartDownload([self](Item done) { self->DownLoadItemCompleted(done); });
     }
   } else if (DoneCount() >= totalCount_) {
+    if (indexWritePending_) SerializationCachedFile();
     engine::Log::Info("Download Completed!!");
     engine::Log::InfoFormat("Download Succees Count->{0}!!", succeesCount_);
     engine::Log::InfoFormat("Download Failed Count->{0}!!", failedCount_);
@@ -137,7 +169,7 @@ void Downloader::DownLoadItemCompleted(const Item& downloadItem) {
   std::erase(Downloading, downloadItem);
   if (downloadItem->m_IsDone) {
     ++succeesCount_;
-    SerializationCachedFile();
+    RequestIndexWrite();
     engine::Log::Info("Download Item Success!!");
   } else {
     isAbort_ = true;

@@ -27,6 +27,10 @@ class Downloader : public std::enable_shared_from_this<Downloader> {
   static std::string GetUrlCachedPath(const std::string& url, const std::string& hash);
   static std::shared_ptr<class DownloadResult> CreateDownload(const std::vector<Item>& downloadItems);
   static void SerializationCachedFile();
+  // After a finished bundle: writes the index now, or, when it was written less than
+  // kIndexWriteInterval ago, once that interval has passed (and always when a queue ends).
+  static void RequestIndexWrite();
+  static constexpr double kIndexWriteInterval = 0.05;
   // Forgets the index in memory, so the next use reads the file again (a new run in the same process).
   static void ResetCachedList();
 
@@ -53,6 +57,8 @@ class Downloader : public std::enable_shared_from_this<Downloader> {
   bool isAbort_ = false;
   uint64_t m_TotalSize = 0;
   static inline int downloadingCount_ = 0;
+  static inline double lastIndexWrite_ = -1e9;
+  static inline bool indexWritePending_ = false;
 };
 
 class DownloadResult {

@@ -50,11 +50,12 @@ TEST_F(FrameLoop, HooksRunInOrderAcrossFrames) {
   engine.Step();
   EXPECT_EQ(trace, (std::vector<std::string>{"b:update", "b:late"}));
   trace.clear();
+  Ref<Tracer> handle(t);
   Object::Destroy(o);
-  EXPECT_TRUE(Ref<Tracer>(t)) << "destroy is deferred to the end of the frame";
+  EXPECT_TRUE(handle) << "destroy is deferred to the end of the frame";
   engine.Step();
   EXPECT_EQ(trace, (std::vector<std::string>{"b:update", "b:late", "b:disable", "b:destroy"}));
-  EXPECT_FALSE(Ref<Tracer>(t));
+  EXPECT_FALSE(handle);
 }
 
 TEST_F(FrameLoop, StepsRunInTheDocumentedOrder) {
