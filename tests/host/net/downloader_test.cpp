@@ -13,6 +13,7 @@
 #include "host/boot/hint_view.h"
 #include "host/net/downloader.h"
 #include "support/nginx_server.h"
+#include "support/serve_process.h"
 #include "support/test_support.h"
 
 namespace {
@@ -204,6 +205,40 @@ TEST(DownloadItem, TimeoutsKeysAndVersionRules) {
   item.SetCurrentSize(50);
   item.SetCurrentSize(10);
   EXPECT_EQ(item.CurrentSize(), 50u) << "never decreases";
+  Game::GameDefine::Reset();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DownloadResume, ARetryAfterACutTransferAsksOnlyForTheRest) {
+  TempDir data, root;
+  std::string body(300000, '\0');
+  for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 7 + 3);
+  WriteFile(root.path() / "Android/part.bundle", body);
+  hearth::test::ServeProcess server{
+      {root.str(), "127.0.0.25", 0, R"({"/Android/part.bundle": {"close_after_bytes": 100000, "times": 1}})", {}}};
+  ASSERT_TRUE(server.ok()) << server.error();
+  engine::Application::SetDataFolder(data.str());
+  Game::GameDefine::Reset();
+  Downloader::ResetCachedList();
+  Game::GameDefine::SetASSETS_CDN_URL(server.baseUrl() + "/Android");
+  engine::Engine engine{engine::EngineOptions{1.0 / 60, true}};
+  auto item = std::make_shared<DownloadItem>(server.baseUrl() + "/Android/part.bundle", "", "p1", Crc(body), body.size());
+  auto result = Downloader::CreateDownload({item});
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!result->IsDone() && std::chrono::steady_clock::now() < end) {
+    engine.Step();
+    engine::net::HttpClient::WaitForActivity(2);
+  }
+  ASSERT_TRUE(result->IsSuccess());
+  EXPECT_EQ(ReadFile(item->GetCachePath("p1")), body);
+  EXPECT_EQ(item->RetryCount(), 3) << "one retry was used";
+  const std::string log = server.output();
+  EXPECT_NE(log.find("GET /Android/part.bundle -> 206"), std::string::npos) << log;
+  EXPECT_FALSE(std::filesystem::exists(item->GetCachePath("p1") + ".part"));
+  Downloader::ResetCachedList();
   Game::GameDefine::Reset();
 }
 
