@@ -1,0 +1,94 @@
+// Object templates: building trees with registered components and fields, refusing bad templates
+// without leaving anything behind, and cloning.
+#include <gtest/gtest.h>
+
+#include "engine/assets/package.h"
+#include "engine/assets/template.h"
+#include "engine/core/application.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui_rect.h"
+
+namespace {
+
+using namespace engine;
+
+TEST(Template, BuildsTheCanvasFixture) {
+  Application::SetPackageFolder(HEARTH_FIXTURES "/package");
+  Engine e;
+  std::string error;
+  auto tpl = Resources::LoadTemplate("Prefabs/UICanvas", &error);
+  ASSERT_TRUE(tpl) << error;
+  SceneObject* canvas = Template::Instantiate(*tpl, nullptr, &error);
+  ASSERT_NE(canvas, nullptr) << error;
+  EXPECT_EQ(canvas->layer(), 5);
+  auto* scaler = canvas->GetComponent<CanvasScaler>();
+  ASSERT_NE(scaler, nullptr);
+  EXPECT_EQ(scaler->uiScaleMode, CanvasScaler::ScaleMode::ScaleWithScreenSize);
+  EXPECT_EQ(scaler->referenceResolution, Vector2(1080, 1920));
+  auto* content = dynamic_cast<UiRect*>(canvas->transform()->Find("NotchFit/UIContent"));
+  ASSERT_NE(content, nullptr);
+  EXPECT_EQ(content->anchorMax(), Vector2(1, 1));
+  EXPECT_TRUE(content->sceneObject()->activeInHierarchy());
+}
+
+TEST(Template, RefusesBadTemplatesAndLeavesNothing) {
+  Engine e;
+  struct Case {
+    const char* json;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"name":"a","components":[{"type":"NoSuch"}]})", "unknown component type \"NoSuch\""},
+      {R"({"name":"a","children":[{"name":"b","components":[{"type":"Canvas","fields":{"nope":1}}]}]})",
+       "template.children[0].components[0]: Engine.UI.Canvas has no field \"nope\""},
+      {R"({"name":"a","components":[{"type":"CanvasScaler","fields":{"matchWidthOrHeight":"high"}}]})", "matchWidthOrHeight"},
+      {R"({"name":"a","transform":{"kind":"Sphere"}})", "unknown transform kind"},
+      {R"({"name":"a","children":{}})", "\"children\" must be an array"},
+      {R"([1,2])", "must be an object"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    SceneObject* o = Template::Instantiate(nlohmann::json::parse(c.json), nullptr, &error);
+    EXPECT_EQ(o, nullptr) << c.json;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.json << " gave " << error;
+    EXPECT_EQ(World::Current().sceneObjectCount(), 0u) << c.json;
+  }
+}
+
+TEST(Template, CloneCopiesFlagsPlacementComponentsAndChildren) {
+  Engine e;
+  SceneObject* root = SceneObject::Create("root");
+  root->SetTag("Keep");
+  root->transform()->SetLocalPosition({1, 2, 3});
+  auto* scaler = root->AddComponent<CanvasScaler>();
+  scaler->matchWidthOrHeight = 0.25f;
+  scaler->SetEnabled(false);
+  SceneObject* child = SceneObject::Create("child");
+  child->transform()->SetParent(root->transform());
+  child->SetActive(false);
+  SceneObject* copy = Template::Clone(root, nullptr);
+  ASSERT_NE(copy, root);
+  EXPECT_EQ(copy->name(), "root");
+  EXPECT_EQ(copy->tag(), "Keep");
+  EXPECT_EQ(copy->transform()->localPosition(), Vector3(1, 2, 3));
+  auto* copiedScaler = copy->GetComponent<CanvasScaler>();
+  ASSERT_NE(copiedScaler, nullptr);
+  EXPECT_EQ(copiedScaler->matchWidthOrHeight, 0.25f);
+  EXPECT_FALSE(copiedScaler->enabled());
+  ASSERT_EQ(copy->transform()->childCount(), 1);
+  EXPECT_FALSE(copy->transform()->GetChild(0)->sceneObject()->activeSelf());
+}
+
+TEST(Package, PathsStayInsideThePackage) {
+  for (const char* bad : {"../secret", "/etc/passwd", "a/../../b", "a\\b", ""}) EXPECT_FALSE(IsContainedRelativePath(bad)) << bad;
+  for (const char* good : {"aa/version.txt", "Resources/Prefabs/UICanvas.json", "a/..b/c"})
+    EXPECT_TRUE(IsContainedRelativePath(good)) << good;
+  Application::SetPackageFolder(HEARTH_FIXTURES "/package");
+  EXPECT_TRUE(Package::Has("aa/version.txt"));
+  EXPECT_FALSE(Package::ReadAll("../package/aa/version.txt").has_value());
+}
+
+}  // namespace

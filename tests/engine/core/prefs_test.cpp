@@ -1,0 +1,45 @@
+// Stored preferences: kinds, persistence across a reload, and a damaged file.
+#include <gtest/gtest.h>
+
+#include "engine/core/application.h"
+#include "engine/core/log.h"
+#include "engine/core/prefs.h"
+#include "support/test_support.h"
+
+namespace {
+
+using namespace engine;
+
+TEST(Prefs, KeepsEntriesAcrossReloadsAndRecoversFromADamagedFile) {
+  hearth::test::TempDir data;
+  Application::SetDataFolder(data.str());
+  Prefs::Reload();
+  Prefs::SetString("CUR_LANG", "cn");
+  Prefs::SetInt("GAME_AUTH_ID", 1234567890123LL);
+  Prefs::SetFloat("SoundVolume", 0.5f);
+  Prefs::Reload();
+  EXPECT_EQ(Prefs::GetString("CUR_LANG"), "cn");
+  EXPECT_EQ(Prefs::GetInt("GAME_AUTH_ID"), 1234567890123LL);
+  EXPECT_FLOAT_EQ(Prefs::GetFloat("SoundVolume"), 0.5f);
+  EXPECT_EQ(Prefs::GetInt("CUR_LANG", 9), 9) << "an entry of another kind reads as the fallback";
+  Prefs::DeleteKey("CUR_LANG");
+  EXPECT_FALSE(Prefs::HasKey("CUR_LANG"));
+  auto files = std::distance(std::filesystem::directory_iterator(data.path()), std::filesystem::directory_iterator());
+  EXPECT_EQ(files, 1) << "no temporary files are left behind";
+
+  hearth::test::WriteFile(data.path() / "prefs.json", "{broken");
+  Prefs::Reload();
+  std::vector<std::string> errors;
+  int id = Log::AddListener([&](LogType t, std::string_view s) {
+    if (t == LogType::Error) errors.emplace_back(s);
+  });
+  EXPECT_FALSE(Prefs::HasKey("GAME_AUTH_ID"));
+  Log::RemoveListener(id);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("unreadable"), std::string::npos);
+  Prefs::SetString("after", "ok");
+  Prefs::Reload();
+  EXPECT_EQ(Prefs::GetString("after"), "ok");
+}
+
+}  // namespace
