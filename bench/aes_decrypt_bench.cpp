@@ -39,11 +39,12 @@ int main() {
   const auto cipher = Common::Utils::AES::EncryptToBytes(plain);
   const std::string file = tmp.File("cipher.bin");
   WriteBytes(file, cipher.data(), cipher.size());
-  const double peer = BestOf3Command("openssl enc -d -aes-256-cbc -K " + hex(settings.aesKey) + " -iv " +
-                                     hex(settings.aesIv) + " -in " + Quote(file) + " -out /dev/null");
+  const std::string command = "openssl enc -d -aes-256-cbc -K " + hex(settings.aesKey) + " -iv " +
+                              hex(settings.aesIv) + " -in " + Quote(file) + " -out /dev/null";
   size_t got = 0;
-  const double ours = BestOf3([&] { got = Common::Utils::AES::DecryptToByteByFile(file).size(); });
+  const PairTimes t = BestOf3Pair([&] { System(command); },
+                                  [&] { got = Common::Utils::AES::DecryptToByteByFile(file).size(); });
   if (got != size) throw std::runtime_error("decryption gave the wrong size");
-  Report("aes_decrypt_bench", cipher.size(), ours, peer);
+  Report("aes_decrypt_bench", cipher.size(), t.ours, t.peer);
   return 0;
 }

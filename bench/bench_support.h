@@ -4,6 +4,7 @@
 // "name: hearth X MB/s, peer Y MB/s, ratio Z".
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -49,6 +50,29 @@ inline double BestOf3(const std::function<void()>& run, const std::function<void
     run();
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (s < best) best = s;
+  }
+  return best;
+}
+
+struct PairTimes {
+  double peer;
+  double ours;
+};
+
+// Best of three for the peer and for hearth, the runs taken in turn (peer, hearth, peer, ...) so that a
+// noisy phase of the machine falls on both alike; `before` runs untimed ahead of each hearth run.
+inline PairTimes BestOf3Pair(const std::function<void()>& peer, const std::function<void()>& ours,
+                             const std::function<void()>& before = {}) {
+  PairTimes best{1e300, 1e300};
+  auto time = [](const std::function<void()>& run) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  for (int i = 0; i < 3; ++i) {
+    best.peer = std::min(best.peer, time(peer));
+    if (before) before();
+    best.ours = std::min(best.ours, time(ours));
   }
   return best;
 }

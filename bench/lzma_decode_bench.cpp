@@ -15,10 +15,10 @@ int main() {
   LZMASDK::CompressFileLZMA(plain, packed);
   std::printf("lzma_decode_bench: %zu bytes of text, container of %ju bytes\n", size,
               static_cast<uintmax_t>(std::filesystem::file_size(packed)));
-  const double peer = BestOf3Command("xz --format=lzma -dc " + Quote(packed) + " > /dev/null");
   // The peer writes nothing, so the previous run's output is removed before each run, outside the timing.
-  const double ours = BestOf3([&] { LZMASDK::DecompressFileLZMA(packed, out); },
-                              [&] { std::filesystem::remove(out); });
-  Report("lzma_decode_bench", size, ours, peer);
+  const PairTimes t = BestOf3Pair([&] { System("xz --format=lzma -dc " + Quote(packed) + " > /dev/null"); },
+                                  [&] { LZMASDK::DecompressFileLZMA(packed, out); },
+                                  [&] { std::filesystem::remove(out); });
+  Report("lzma_decode_bench", size, t.ours, t.peer);
   return 0;
 }

@@ -13,12 +13,15 @@ int main() {
   const std::string text = WordsText(size);
   const std::string plain = tmp.File("words.txt");
   WriteBytes(plain, text.data(), text.size());
-  const double peer = BestOf3Command("xz --format=lzma --lzma1=dict=4MiB,lc=3,lp=0,pb=2,nice=32,mf=bt4 -c " +
-                                     Quote(plain) + " > " + Quote(tmp.File("xz.lzma")));
-  const double ours = BestOf3([&] { LZMASDK::CompressFileLZMA(plain, tmp.File("ours.7z")); });
+  const PairTimes t = BestOf3Pair(
+      [&] {
+        System("xz --format=lzma --lzma1=dict=4MiB,lc=3,lp=0,pb=2,nice=32,mf=bt4 -c " + Quote(plain) + " > " +
+               Quote(tmp.File("xz.lzma")));
+      },
+      [&] { LZMASDK::CompressFileLZMA(plain, tmp.File("ours.7z")); });
   std::printf("lzma_encode_bench: hearth %ju bytes, xz %ju bytes\n",
               static_cast<uintmax_t>(std::filesystem::file_size(tmp.File("ours.7z"))),
               static_cast<uintmax_t>(std::filesystem::file_size(tmp.File("xz.lzma"))));
-  Report("lzma_encode_bench", size, ours, peer);
+  Report("lzma_encode_bench", size, t.ours, t.peer);
   return 0;
 }

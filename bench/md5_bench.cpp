@@ -18,10 +18,10 @@ int main() {
       out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size() * 8));
     }
   }
-  const double peer = BestOf3Command("md5sum " + Quote(file) + " > /dev/null");
   std::optional<std::string> digest;
-  const double ours = BestOf3([&] { digest = Common::Utils::MD5::OfFile(file); });
+  const PairTimes t = BestOf3Pair([&] { System("md5sum " + Quote(file) + " > /dev/null"); },
+                                  [&] { digest = Common::Utils::MD5::OfFile(file); });
   if (!digest) throw std::runtime_error("MD5 of the file failed");
-  Report("md5_bench", size, ours, peer);
+  Report("md5_bench", size, t.ours, t.peer);
   return 0;
 }

@@ -12,6 +12,8 @@ namespace {
 [[noreturn]] void Fail(const std::string& why) { throw LzmaError("LZMA: " + why); }
 
 constexpr size_t kChunk = 1 << 20;
+// Decoded output goes out in pieces that stay in the cache between the decoder and the sink.
+constexpr size_t kOutChunk = 64 << 10;
 
 struct Stream {
   lzma_stream s = LZMA_STREAM_INIT;
@@ -161,7 +163,7 @@ uint64_t Decode(const Header& header, const Source& source, const Sink& sink, ui
   const lzma_ret init = lzma_raw_decoder(&st.s, filters);
   if (init != LZMA_OK) Fail(std::string("cannot start the decoder: ") + Describe(init));
 
-  const size_t outChunk = static_cast<size_t>(std::min<uint64_t>(kChunk, std::max<uint64_t>(extSize, 1)));
+  const size_t outChunk = static_cast<size_t>(std::min<uint64_t>(kOutChunk, std::max<uint64_t>(extSize, 1)));
   std::vector<uint8_t> in(kChunk / 4), out(outChunk);
   bool eof = false;
   uint64_t written = 0;
