@@ -22,6 +22,12 @@ root.tag = "Player"
 root.layer = 5
 check.eq(root.tag, "Player", "tag")
 check.eq(root.layer, 5, "layer")
+check.eq(root.layerName, "UI", "layer by name")
+root.layerName = "Default"
+check.eq(root.layer, 0, "layer set by name")
+check.raises(function() root.layerName = "Nowhere" end, "no layer is named", "unknown layer name")
+Engine.Layers.SetName(8, "Furniture")
+check.eq(Engine.Layers.NameToLayer("Furniture"), 8, "named layer")
 check.eq(math.type(root.id), "integer", "id is an integer")
 root:SetActive(false)
 check.eq(root.active, false, "active")

@@ -1,6 +1,7 @@
 #include "engine/assets/template.h"
 
 #include "engine/assets/package.h"
+#include "engine/core/layers.h"
 #include "engine/core/log.h"
 #include "engine/core/math/math_json.h"
 #include "engine/core/reflect.h"
@@ -52,7 +53,16 @@ SceneObject* Build(const nlohmann::json& tpl, Transform* parent, const std::stri
     o->SetActive(false);
     if (parent) o->transform()->SetParent(parent, false);
     if (tpl.contains("tag")) o->SetTag(tpl["tag"].get<std::string>());
-    if (tpl.contains("layer")) o->SetLayer(tpl["layer"].get<int>());
+    if (tpl.contains("layer")) {
+      const auto& layer = tpl["layer"];
+      if (layer.is_string()) {
+        int n = Layers::NameToLayer(layer.get<std::string>());
+        if (n < 0) throw BuildError(where + ": no layer is named \"" + layer.get<std::string>() + "\"");
+        o->SetLayer(n);
+      } else {
+        o->SetLayer(layer.get<int>());
+      }
+    }
     if (tpl.contains("transform")) ApplyTransform(o, tpl["transform"], where);
     if (tpl.contains("components")) {
       const auto& list = tpl["components"];

@@ -1,5 +1,6 @@
 // Script and template registration of objects, scene objects, components, transforms and scenes.
 #include "engine/assets/template.h"
+#include "engine/core/layers.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
@@ -63,6 +64,12 @@ SceneObject* FindObject(std::string name) { return SceneObject::Find(name); }
 SceneObject* FindWithTag(std::string tag) { return SceneObject::FindWithTag(tag); }
 Transform* SceneObjectTransform(SceneObject& o) { return o.transform(); }
 std::string Tag(SceneObject& o) { return o.tag(); }
+std::string LayerName(SceneObject& o) { return Layers::LayerToName(o.layer()); }
+void SetLayerName(SceneObject& o, std::string name) {
+  int layer = Layers::NameToLayer(name);
+  if (layer < 0) throw std::invalid_argument("no layer is named \"" + name + "\"");
+  o.SetLayer(layer);
+}
 void SetTag(SceneObject& o, std::string t) { o.SetTag(std::move(t)); }
 
 SceneObject* ComponentObject(Component& c) { return c.sceneObject(); }
@@ -108,6 +115,7 @@ HEARTH_REGISTER {
       .staticMethod<&FindWithTag>("FindWithTag")
       .property<&Tag, &SetTag>("tag")
       .property<&SceneObject::layer, &SceneObject::SetLayer>("layer")
+      .property<&LayerName, &SetLayerName>("layerName")
       .property<&SceneObject::activeSelf, &SceneObject::SetActive>("active")
       .property<&SceneObject::activeInHierarchy>("activeInTree")
       .property<&SceneObjectTransform>("transform")
@@ -190,6 +198,11 @@ HEARTH_REGISTER {
       .method<&CanvasScaler::ScaleFactor>("ScaleFactor")
       .enumeration("ScaleMode", {{"ConstantPixelSize", 0}, {"ScaleWithScreenSize", 1}, {"ConstantPhysicalSize", 2}})
       .enumeration("MatchMode", {{"MatchWidthOrHeight", 0}, {"Expand", 1}, {"Shrink", 2}});
+
+  ClassBuilder<Layers>("Engine.Layers")
+      .staticMethod<&Layers::NameToLayer>("NameToLayer")
+      .staticMethod<&Layers::LayerToName>("LayerToName")
+      .staticMethod<&Layers::SetName>("SetName");
 
   struct SceneFacade {};
   ClassBuilder<SceneFacade>("Engine.Scene")

@@ -243,3 +243,30 @@ TEST(DownloadResume, ARetryAfterACutTransferAsksOnlyForTheRest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DownloadServerDown, RetriesThenAsksThePlayer) {
+  TempDir data;
+  engine::Application::SetDataFolder(data.str());
+  Game::GameDefine::Reset();
+  Downloader::ResetCachedList();
+  // Port 9 on a loopback address nobody listens on: every attempt is refused.
+  Game::GameDefine::SetASSETS_CDN_URL("http://127.0.0.26:9/Android");
+  engine::Engine engine{engine::EngineOptions{1.0 / 60, true}};
+  auto item = std::make_shared<DownloadItem>("http://127.0.0.26:9/Android/x.bundle", "", "x", 0, 10);
+  auto result = Downloader::CreateDownload({item});
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!Game::HintView::IsOpen() && std::chrono::steady_clock::now() < end) {
+    engine.Step();
+    engine::net::HttpClient::WaitForActivity(2);
+  }
+  EXPECT_TRUE(Game::HintView::IsOpen());
+  EXPECT_FALSE(result->IsDone());
+  EXPECT_FALSE(std::filesystem::exists(item->GetCachePath("x")));
+  Game::HintView::Cancel();
+  Downloader::ResetCachedList();
+  Game::GameDefine::Reset();
+}
+
+}  // namespace
