@@ -3,20 +3,13 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine/core/guarded.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 
 namespace engine {
 namespace {
-template <typename F>
-void Guarded(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    Log::Exception(e.what());
-  }
-}
 }  // namespace
 
 SceneObject::SceneObject(std::string name) {

@@ -139,18 +139,21 @@ void TaskScheduler::StopAll() {
   }
 }
 
+// Takes a state off its wait list: resumes it, or frees it when it was stopped meanwhile.
+void TaskScheduler::TakeAndResume(TaskState* s) {
+  s->queued = false;
+  if (s->cancelled) {
+    if (!s->running) delete s;
+    return;
+  }
+  s->wait = TaskWait::None;
+  Resume(s);
+}
+
 void TaskScheduler::ResumeList(std::vector<TaskState*>& list, std::vector<TaskState*>& scratch) {
   scratch.clear();
   scratch.swap(list);
-  for (TaskState* s : scratch) {
-    s->queued = false;
-    if (s->cancelled) {
-      if (!s->running) delete s;
-      continue;
-    }
-    s->wait = TaskWait::None;
-    Resume(s);
-  }
+  for (TaskState* s : scratch) TakeAndResume(s);
   scratch.clear();
 }
 
@@ -167,13 +170,7 @@ void TaskScheduler::ResumeFrame(double now, long long frame) {
       nextFrame_.push_back(s);
       continue;
     }
-    s->queued = false;
-    if (s->cancelled) {
-      if (!s->running) delete s;
-      continue;
-    }
-    s->wait = TaskWait::None;
-    Resume(s);
+    TakeAndResume(s);
   }
   scratch_.clear();
   // Timed and polled waits keep their place until their condition holds.
@@ -187,23 +184,14 @@ void TaskScheduler::ResumeFrame(double now, long long frame) {
       }
       TaskState* s = list[i];
       if (s->cancelled) {
-        s->queued = false;
-        if (!s->running) delete s;
+        TakeAndResume(s);
         continue;
       }
       if (ready(s)) due.push_back(s);
       else list[kept++] = s;
     }
     list.resize(kept);
-    for (TaskState* s : due) {
-      s->queued = false;
-      if (s->cancelled) {
-        if (!s->running) delete s;
-        continue;
-      }
-      s->wait = TaskWait::None;
-      Resume(s);
-    }
+    for (TaskState* s : due) TakeAndResume(s);
   };
   if (timedBefore) keepWaiting(timed_, timedBefore, [now](TaskState* s) { return now >= s->resumeAt; });
   if (polledBefore) {

@@ -151,6 +151,7 @@ class TaskScheduler {
   friend struct Task::FinalAwaiter;
   void Enqueue(TaskState* state, TaskWait wait);
   void Resume(TaskState* state);
+  void TakeAndResume(TaskState* state);
   void Retire(TaskState* state);
   void ResumeList(std::vector<TaskState*>& list, std::vector<TaskState*>& scratch);
 

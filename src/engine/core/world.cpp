@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/core/guarded.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
@@ -11,16 +12,6 @@ namespace engine {
 namespace {
 World* g_current = nullptr;
 
-template <typename F>
-void Guarded(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    Log::Exception(e.what());
-  } catch (...) {
-    Log::Exception("unknown exception");
-  }
-}
 }  // namespace
 
 World::World() : active_(std::make_unique<Scene>("Main")), previous_(g_current) { g_current = this; }

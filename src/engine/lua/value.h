@@ -179,23 +179,8 @@ struct Value<T, std::enable_if_t<std::is_enum_v<T>>> {
   }
 };
 
-template <>
-struct Value<std::string> {
-  static void Push(lua_State* L, const std::string& v) { lua_pushlstring(L, v.data(), v.size()); }
-  static bool Is(lua_State* L, int i) { return lua_type(L, i) == LUA_TSTRING; }
-  static std::string Get(lua_State* L, int i, ArgError& e) {
-    int t = lua_type(L, i);
-    if (t != LUA_TSTRING && t != LUA_TNUMBER) {
-      e.Fail("string");
-      return {};
-    }
-    size_t n = 0;
-    const char* s = lua_tolstring(L, i, &n);
-    return std::string(s, n);
-  }
-};
-
-// A view of a Lua string argument; valid while the argument is on the stack (the call's duration).
+// A view of a Lua string argument (numbers are taken as their text); valid while the argument is on
+// the stack, which is the call's duration.
 template <>
 struct Value<std::string_view> {
   static void Push(lua_State* L, std::string_view v) { lua_pushlstring(L, v.data(), v.size()); }
@@ -210,6 +195,13 @@ struct Value<std::string_view> {
     const char* s = lua_tolstring(L, i, &n);
     return std::string_view(s, n);
   }
+};
+
+template <>
+struct Value<std::string> {
+  static void Push(lua_State* L, const std::string& v) { lua_pushlstring(L, v.data(), v.size()); }
+  static bool Is(lua_State* L, int i) { return lua_type(L, i) == LUA_TSTRING; }
+  static std::string Get(lua_State* L, int i, ArgError& e) { return std::string(Value<std::string_view>::Get(L, i, e)); }
 };
 
 template <>
