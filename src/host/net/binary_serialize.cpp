@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "engine/core/application.h"
-#include "host/net/atomic_file.h"
+#include "engine/core/atomic_file_writer.h"
 
 namespace Common::Template {
 
@@ -48,7 +48,7 @@ std::string BinarySerialize::FilePath(const std::string& path) {
 }
 
 void BinarySerialize::WriteBytes(const std::string& file, const std::vector<uint8_t>& bytes) {
-  Common::Utils::AtomicFileWriter writer(file);
+  engine::AtomicFileWriter writer(file);
   writer.Write(bytes.data(), bytes.size());
   writer.Commit();
 }

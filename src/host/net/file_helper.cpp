@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "engine/core/log.h"
-#include "host/net/atomic_file.h"
+#include "engine/core/atomic_file_writer.h"
 #include "host/net/base64.h"
 #include "host/net/utf8.h"
 #include "host/net/wildcard.h"
@@ -81,7 +81,7 @@ void PrepareTarget(const std::string& outFile) {
 
 void WriteAtomically(const std::string& outFile, const void* data, size_t size) {
   PrepareTarget(outFile);
-  AtomicFileWriter writer(outFile);
+  engine::AtomicFileWriter writer(outFile);
   writer.Write(data, size);
   writer.Commit();
 }

@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "host/boot/build_settings.h"
-#include "host/net/atomic_file.h"
+#include "engine/core/atomic_file_writer.h"
 #include "host/net/lzma_container.h"
 
 using Common::Utils::Bytes;
@@ -75,7 +75,7 @@ int LZMASDK::OFFSET() { return Game::BuildSettings::Current().lzmaOffset; }
 
 void LZMASDK::CompressFileLZMA(const std::string& inFile, const std::string& outFile) {
   InputFile in(inFile);
-  Common::Utils::AtomicFileWriter out(outFile);
+  engine::AtomicFileWriter out(outFile);
   uint8_t header[Lzma::kHeaderSize];
   Lzma::WriteHeader(header, in.size());
   out.Write(header, sizeof header);
@@ -94,7 +94,7 @@ void LZMASDK::DecompressFileLZMA(const std::string& inFile, const std::string& o
   uint8_t headerBytes[Lzma::kHeaderSize];
   const size_t got = in.Read(headerBytes, sizeof headerBytes);
   const Lzma::Header header = Lzma::ParseHeader(std::span<const uint8_t>(headerBytes, got), MaxSize());
-  Common::Utils::AtomicFileWriter out(outFile);
+  engine::AtomicFileWriter out(outFile);
   Lzma::Decode(header, [&](uint8_t* b, size_t cap) { return in.Read(b, cap); },
                [&](const uint8_t* p, size_t n) { out.Write(p, n); }, MaxSize());
   out.Commit();
@@ -103,7 +103,7 @@ void LZMASDK::DecompressFileLZMA(const std::string& inFile, const std::string& o
 void LZMASDK::CompressMemoryLZMA(Bytes& data, const std::string& outFile) {
   BitOperation(data, OFFSET());
   const Bytes container = EncodeContainer(data);
-  Common::Utils::AtomicFileWriter out(outFile);
+  engine::AtomicFileWriter out(outFile);
   out.Write(container.data(), container.size());
   out.Commit();
 }

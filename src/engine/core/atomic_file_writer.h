@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace Common::Utils {
+namespace engine {
 
 class AtomicFileWriter {
  public:
@@ -35,4 +35,4 @@ class AtomicFileWriter {
   int fd_ = -1;
 };
 
-}  // namespace Common::Utils
+}  // namespace engine

@@ -1,4 +1,4 @@
-#include "host/net/atomic_file.h"
+#include "engine/core/atomic_file_writer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <random>
 #include <system_error>
 
-namespace Common::Utils {
+namespace engine {
 namespace {
 
 [[noreturn]] void Fail(int err, const std::string& what) { throw std::system_error(err, std::generic_category(), what); }
@@ -107,4 +107,4 @@ void AtomicFileWriter::Abandon() noexcept {
   }
 }
 
-}  // namespace Common::Utils
+}  // namespace engine
