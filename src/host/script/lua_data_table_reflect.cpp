@@ -76,22 +76,15 @@ HEARTH_REGISTER {
       .method<&SetUpdater>("SetUpdater")
       .indexer<&Index, &NewIndex>();
 
-  ClassBuilder<ParseResult>("Common.Utils.ParseResult")
-      .property<&ParseResult::Total>("Total")
-      .property<&ParseResult::Current>("Current")
-      .property<&ParseResult::Progress>("Progress")
-      .property<&ParseResult::IsDone>("IsDone")
-      .property<&ParseResultObj>("Obj")
-      .property<&ParseResult::Failed>("Failed")
-      .property<&ParseResult::Error>("Error");
-
-  ClassBuilder<WriteResult>("Common.Utils.WriteResult")
-      .property<&WriteResult::Total>("Total")
-      .property<&WriteResult::Current>("Current")
-      .property<&WriteResult::Progress>("Progress")
-      .property<&WriteResult::IsDone>("IsDone")
-      .property<&WriteResult::Failed>("Failed")
-      .property<&WriteResult::Error>("Error");
+  ClassBuilder<AsyncProgress>("Common.Utils.AsyncProgress")
+      .property<&AsyncProgress::Total>("Total")
+      .property<&AsyncProgress::Current>("Current")
+      .property<&AsyncProgress::Progress>("Progress")
+      .property<&AsyncProgress::IsDone>("IsDone")
+      .property<&AsyncProgress::Failed>("Failed")
+      .property<&AsyncProgress::Error>("Error");
+  ClassBuilder<ParseResult>("Common.Utils.ParseResult").base<AsyncProgress>().property<&ParseResultObj>("Obj");
+  ClassBuilder<WriteResult>("Common.Utils.WriteResult").base<AsyncProgress>();
 }
 
 }  // namespace Common::Utils

@@ -1,58 +1,22 @@
 #pragma once
 // Progress and result of an asynchronous read of Lua-table text.
-#include <atomic>
 #include <memory>
-#include <optional>
-#include <string>
+
+#include "host/script/async_progress.h"
 
 namespace Common::Utils {
 
 class LuaDataTable;
 
-// Filled by the reading worker thread and read by any other thread: the counters are atomics and
-// IsDone is published with release / acquire ordering, so once IsDone() is true the whole table in
-// Obj() is visible to the thread that saw it.
-class ParseResult {
+class ParseResult : public AsyncProgress {
  public:
   // total: the length of the text to be read; obj: the root table the worker fills.
-  ParseResult(float total, std::shared_ptr<LuaDataTable> obj) : m_fTotal(total), m_pObj(std::move(obj)) {}
-  ParseResult(const ParseResult&) = delete;
-  ParseResult& operator=(const ParseResult&) = delete;
+  ParseResult(float total, std::shared_ptr<LuaDataTable> obj) : AsyncProgress(total), m_pObj(std::move(obj)) {}
 
-  float Total() const { return m_fTotal; }
-  float Current() const { return m_fCurrent.load(std::memory_order_relaxed); }
-  float Progress() const { return m_fProgress.load(std::memory_order_relaxed); }
-  bool IsDone() const { return m_bIsDone.load(std::memory_order_acquire); }
   // The root table; set when the read starts, complete only once IsDone() is true.
   const std::shared_ptr<LuaDataTable>& Obj() const { return m_pObj; }
 
-  // Not part of the progress contract: true when the worker stopped on an error (IsDone then stays
-  // false), with the error's message in Error().
-  bool Failed() const { return m_bFailed.load(std::memory_order_acquire); }
-  std::string Error() const { return Failed() ? m_error : std::string(); }
-
-  // A read step: Current = count; Progress = count / Total when Total is not 0. Returns whether the
-  // count has reached Total (the reader then stops reporting).
-  bool Update(float count) {
-    m_fCurrent.store(count, std::memory_order_relaxed);
-    if (m_fTotal != 0) m_fProgress.store(count / m_fTotal, std::memory_order_relaxed);
-    return count >= m_fTotal;
-  }
-  // Called by the worker when the whole text has been read.
-  void MarkDone() { m_bIsDone.store(true, std::memory_order_release); }
-  // Called by the worker when reading stopped on an error.
-  void MarkFailed(std::string message) {
-    m_error = std::move(message);
-    m_bFailed.store(true, std::memory_order_release);
-  }
-
  private:
-  const float m_fTotal;
-  std::atomic<float> m_fCurrent{0};
-  std::atomic<float> m_fProgress{0};
-  std::atomic<bool> m_bIsDone{false};
-  std::atomic<bool> m_bFailed{false};
-  std::string m_error;
   const std::shared_ptr<LuaDataTable> m_pObj;
 };
 

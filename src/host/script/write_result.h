@@ -1,49 +1,13 @@
 #pragma once
-// Progress and completion of an asynchronous write of Lua-table text.
-#include <atomic>
-#include <string>
+// Progress and completion of an asynchronous write of Lua-table text: total is the table's TotalWrite
+// when the write starts; IsDone once the file is written and closed.
+#include "host/script/async_progress.h"
 
 namespace Common::Utils {
 
-// Filled by the writing worker thread and read by any other thread: the counters are atomics and
-// IsDone is published with release / acquire ordering (true once the file is written and closed).
-class WriteResult {
+class WriteResult : public AsyncProgress {
  public:
-  // total: the table's TotalWrite when the write starts.
-  explicit WriteResult(float total) : m_fTotal(total) {}
-  WriteResult(const WriteResult&) = delete;
-  WriteResult& operator=(const WriteResult&) = delete;
-
-  float Total() const { return m_fTotal; }
-  float Current() const { return m_fCurrent.load(std::memory_order_relaxed); }
-  float Progress() const { return m_fProgress.load(std::memory_order_relaxed); }
-  bool IsDone() const { return m_bIsDone.load(std::memory_order_acquire); }
-
-  // Not part of the progress contract: true when the worker stopped on an error (IsDone then stays
-  // false), with the error's message in Error().
-  bool Failed() const { return m_bFailed.load(std::memory_order_acquire); }
-  std::string Error() const { return Failed() ? m_error : std::string(); }
-
-  // A written field: Current = count (the table's CurrentWrite); Progress = count / Total when Total is
-  // not 0. Returns whether the count has reached Total (the table then stops reporting to this result).
-  bool Update(float count) {
-    m_fCurrent.store(count, std::memory_order_relaxed);
-    if (m_fTotal != 0) m_fProgress.store(count / m_fTotal, std::memory_order_relaxed);
-    return count >= m_fTotal;
-  }
-  void MarkDone() { m_bIsDone.store(true, std::memory_order_release); }
-  void MarkFailed(std::string message) {
-    m_error = std::move(message);
-    m_bFailed.store(true, std::memory_order_release);
-  }
-
- private:
-  const float m_fTotal;
-  std::atomic<float> m_fCurrent{0};
-  std::atomic<float> m_fProgress{0};
-  std::atomic<bool> m_bIsDone{false};
-  std::atomic<bool> m_bFailed{false};
-  std::string m_error;
+  explicit WriteResult(float total) : AsyncProgress(total) {}
 };
 
 }  // namespace Common::Utils

@@ -7,7 +7,7 @@
 
 #include "host/boot/build_settings.h"
 #include "host/net/base64.h"
-#include "host/net/log_capture.h"
+#include "support/log_capture.h"
 #include "support/test_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "engine/core/application.h"
-#include "host/net/log_capture.h"
+#include "support/log_capture.h"
 #include "support/test_support.h"
 
 namespace game_test {

@@ -7,7 +7,7 @@
 #include <csignal>
 #include <filesystem>
 
-#include "host/net/log_capture.h"
+#include "support/log_capture.h"
 #include "host/net/wildcard.h"
 #include "support/test_support.h"
 
