@@ -1,6 +1,8 @@
 // Stored preferences: kinds, persistence across a reload, and a damaged file.
 #include <gtest/gtest.h>
 
+#include "support/log_capture.h"
+
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
@@ -30,11 +32,11 @@ TEST(Prefs, KeepsEntriesAcrossReloadsAndRecoversFromADamagedFile) {
   hearth::test::WriteFile(data.path() / "prefs.json", "{broken");
   Prefs::Reload();
   std::vector<std::string> errors;
-  int id = Log::AddListener([&](LogType t, std::string_view s) {
-    if (t == LogType::Error) errors.emplace_back(s);
-  });
-  EXPECT_FALSE(Prefs::HasKey("GAME_AUTH_ID"));
-  Log::RemoveListener(id);
+  {
+    hearth::test::LogCapture capture;
+    EXPECT_FALSE(Prefs::HasKey("GAME_AUTH_ID"));
+    errors = capture.Errors();
+  }
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("unreadable"), std::string::npos);
   Prefs::SetString("after", "ok");

@@ -1,6 +1,8 @@
 // Frame-stepped tasks: every kind of wait, nesting, and how tasks end.
 #include <gtest/gtest.h>
 
+#include "support/log_capture.h"
+
 #include <string>
 #include <vector>
 
@@ -100,15 +102,14 @@ TEST_F(Tasks, AnEscapingExceptionEndsOnlyThatTaskAndIsLogged) {
       }
     }
   };
-  std::vector<std::string> errors;
-  int id = Log::AddListener([&](LogType t, std::string_view s) {
-    if (t == LogType::Exception) errors.emplace_back(s);
-  });
+  hearth::test::LogCapture capture;
   TaskHandle h1 = tasks.Start(runner, Bad::Throws());
   TaskHandle h2 = tasks.Start(runner, Bad::NestedCatch(log));
   engine.Step();
   engine.Step();
-  Log::RemoveListener(id);
+  std::vector<std::string> errors;
+  for (const auto& [type, text] : capture.lines())
+    if (type == LogType::Exception) errors.push_back(text);
   EXPECT_TRUE(h1.IsDone());
   EXPECT_TRUE(h2.IsDone());
   EXPECT_EQ(errors, (std::vector<std::string>{"task failed on purpose"}));

@@ -1,6 +1,8 @@
 // The script binding: naming contract, conversions, overloads, out parameters, identity, errors.
 #include <gtest/gtest.h>
 
+#include "support/log_capture.h"
+
 #include <string>
 #include <vector>
 
@@ -140,12 +142,12 @@ TEST_F(Binding, DestroyedObjectsTestNullAndCallbacksReachScripts) {
   EXPECT_EQ(Eval("return got"), "seven7");
   // A callback that raises logs the host's error format and does not throw into C++.
   std::vector<std::string> errors;
-  int id = engine::Log::AddListener([&](engine::LogType t, std::string_view s) {
-    if (t == engine::LogType::Error) errors.emplace_back(s);
-  });
-  Eval("Test.Counter.Later(function() error('cb failed') end); return 0");
-  Counter::pending(0, "");
-  engine::Log::RemoveListener(id);
+  {
+    hearth::test::LogCapture capture;
+    Eval("Test.Counter.Later(function() error('cb failed') end); return 0");
+    Counter::pending(0, "");
+    errors = capture.Errors();
+  }
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].rfind("Lua exception : ", 0), 0u) << errors[0];
   EXPECT_NE(errors[0].find("cb failed"), std::string::npos);

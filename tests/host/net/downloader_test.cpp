@@ -1,6 +1,8 @@
 // The download queue against a real CDN (nginx on loopback): five at once, the cache index, retries,
 // the retry popup, CRC checks and paths that would leave the cache folder.
 #include <gtest/gtest.h>
+
+#include "support/log_capture.h"
 #include <zlib.h>
 
 #include <filesystem>
@@ -35,12 +37,8 @@ class Downloads : public ::testing::Test {
     Downloader::ResetCachedList();
     ASSERT_TRUE(cdn.ok()) << cdn.error();
     Game::GameDefine::SetASSETS_CDN_URL(cdn.baseUrl() + "/Android");
-    logId = engine::Log::AddListener([this](engine::LogType t, std::string_view s) {
-      if (t != engine::LogType::Log) lines.emplace_back(s);
-    });
   }
   void TearDown() override {
-    engine::Log::RemoveListener(logId);
     Downloader::ResetCachedList();
     Game::GameDefine::Reset();
   }
@@ -57,17 +55,17 @@ class Downloads : public ::testing::Test {
       engine::net::HttpClient::WaitForActivity(2);
     }
   }
+  // A warning or error line containing `part`.
   bool Logged(const std::string& part) const {
-    for (const auto& l : lines)
-      if (l.find(part) != std::string::npos) return true;
+    for (const auto& [type, text] : log.lines())
+      if (type != engine::LogType::Log && text.find(part) != std::string::npos) return true;
     return false;
   }
 
   TempDir data, root;
   hearth::test::NginxServer cdn{{root.str(), "127.0.0.23", ""}};
   engine::Engine engine{engine::EngineOptions{1.0 / 60, true}};
-  std::vector<std::string> lines;
-  int logId = 0;
+  hearth::test::LogCapture log;
 };
 
 TEST_F(Downloads, DownloadsRecordsAndSkipsWhatIsHeld) {

@@ -11,6 +11,7 @@
 #include "host/boot/game_define.h"
 #include "host/net/aes.h"
 #include "host/net/http_manager.h"
+#include "support/log_capture.h"
 #include "support/serve_process.h"
 #include "support/test_support.h"
 
@@ -54,12 +55,7 @@ class Http : public ::testing::Test {
     WriteFile(root.path() / "plain64.txt", "aGVsbG8gd29ybGQ=");
     WriteFile(root.path() / "notjson.txt", AES::Encrypt("hello, not json"));
     ASSERT_TRUE(server.ok()) << server.error();
-    id = engine::Log::AddListener([this](engine::LogType t, std::string_view s) {
-      lines.emplace_back(std::string(t == engine::LogType::Log ? "I " : t == engine::LogType::Warning ? "W " : "E ") +
-                         std::string(s));
-    });
   }
-  void TearDown() override { engine::Log::RemoveListener(id); }
   // Frames with the wall clock moving, as on a device; gives up after `seconds`.
   template <typename Pred>
   void StepUntil(Pred done, double seconds = 15) {
@@ -69,9 +65,12 @@ class Http : public ::testing::Test {
       engine::net::HttpClient::WaitForActivity(5);
     }
   }
+  // A captured line, written as standard error shows it ("I text", "W text", "E text").
   bool Logged(const std::string& line) const {
-    for (const auto& l : lines)
-      if (l.find(line) != std::string::npos) return true;
+    for (const auto& [type, text] : log.lines()) {
+      const char* letter = type == engine::LogType::Log ? "I " : type == engine::LogType::Warning ? "W " : "E ";
+      if ((letter + text).find(line) != std::string::npos) return true;
+    }
     return false;
   }
   std::string Url(const std::string& path) const { return server.baseUrl() + path; }
@@ -82,8 +81,7 @@ class Http : public ::testing::Test {
                                          "/lie.bin": {"extra_length": 500}, "/fail.txt": {"status": 500}})",
                                      {"--update-answer", "true"}}};
   engine::Engine engine{engine::EngineOptions{1.0 / 60, false}};
-  std::vector<std::string> lines;
-  int id = 0;
+  hearth::test::LogCapture log;
 };
 
 TEST_F(Http, BuildersJoinFormsAndLogThem) {
@@ -114,11 +112,11 @@ TEST_F(Http, TheUpdateCheckAnswerDecodes) {
 
 TEST_F(Http, BadRepliesDecodeToNothing) {
   for (const char* path : {"/fail.txt", "/garbage.txt", "/plain64.txt", "/notjson.txt", "/nothere.txt"}) {
-    lines.clear();
+    log.Clear();
     auto r = HTTPManager::Instance()->SendHttpRequestSync(Url(path), "GET", {}, 5);
     ASSERT_TRUE(r->IsDone());
     EXPECT_FALSE(HTTPManager::DecodeResult<ServerData<bool>>(*r).has_value()) << path;
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l[0] == 'E'; })) << path;
+    EXPECT_FALSE(log.Errors().empty()) << path;
   }
 }
 

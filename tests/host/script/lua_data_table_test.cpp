@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/log_capture.h"
+
 #include <chrono>
 #include <filesystem>
 #include <stdexcept>
@@ -238,11 +240,12 @@ TEST(LuaDataTableFile, ParseFromFileExLogsTheText) {
   std::vector<std::string> lines;
   const engine::LogType filter = engine::Log::Filter();
   engine::Log::SetFilter(engine::LogType::Log);
-  engine::Log::SetStandardError(false);
-  int id = engine::Log::AddListener([&](engine::LogType, std::string_view s) { lines.emplace_back(s); });
-  auto t = LuaDataTable::ParseFromFileEx(p.string());
-  engine::Log::RemoveListener(id);
-  engine::Log::SetStandardError(true);
+  std::shared_ptr<LuaDataTable> t;
+  {
+    hearth::test::LogCapture capture;
+    t = LuaDataTable::ParseFromFileEx(p.string());
+    for (const auto& line : capture.lines()) lines.push_back(line.second);
+  }
   engine::Log::SetFilter(filter);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->GetField("app_ver"), "1.2.3");
