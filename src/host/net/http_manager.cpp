@@ -260,9 +260,8 @@ std::string HTTPManager::LoadStreamingTextAsset(const std::string& filePath) {
     Request r = WebRequest::Get(filePath);
     r->Send();
     r->Wait();
-    if (Failed(*r)) engine::Log::Info(r->error());
-    else return r->text();
-    if (r->result() == WebRequestResult::Success) return r->text();
+    if (!Failed(*r)) return r->text();
+    engine::Log::Info(r->error());
   }
   return FileHelper::SafeReadAllText(filePath).value_or("");
 }
