@@ -35,7 +35,9 @@ int CacheSearcher(lua_State* L) {
   lua_pushfstring(L, "@%s", entry->first.c_str());
   const int status = luaL_loadbuffer(L, entry->second.data(), entry->second.size(), lua_tostring(L, -1));
   if (status != LUA_OK) {
-    LogLuaFailure({lua_tostring(L, -1) ? lua_tostring(L, -1) : "error", ""});
+    luaL_traceback(L, L, nullptr, 1);
+    LogLuaFailure({lua_tostring(L, -2) ? lua_tostring(L, -2) : "error", lua_tostring(L, -1)});
+    lua_pop(L, 1);
     return lua_error(L);
   }
   lua_pushstring(L, entry->first.c_str());

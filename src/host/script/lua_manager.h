@@ -135,7 +135,7 @@ template <typename... A>
 bool LuaManager::DispathcLuaEvent(const A&... args) {
   lua_State* L = PushDispatcher();
   if (!L) return true;
-  (engine::lua::Value<std::remove_cvref_t<std::decay_t<A>>>::Push(L, args), ...);
+  (engine::lua::Value<std::remove_cv_t<std::decay_t<const A&>>>::Push(L, args), ...);
   return FinishDispatch(L, static_cast<int>(sizeof...(A)));
 }
 
