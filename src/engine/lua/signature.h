@@ -85,6 +85,15 @@ struct TypeRefFor<std::vector<T>> {
     return t;
   }
 };
+// Ordered key-value pairs travel as one table.
+template <typename K, typename V>
+struct TypeRefFor<std::vector<std::pair<K, V>>> {
+  static reflect::TypeRef Get() {
+    reflect::TypeRef t;
+    t.kind = reflect::TypeRef::Kind::Table;
+    return t;
+  }
+};
 template <typename K, typename V>
 struct MapRef {
   static reflect::TypeRef Get() {
