@@ -55,6 +55,19 @@ std::optional<LuaFailure> CallProtected(lua_State* L, int nargs) {
   return failure;
 }
 
+void PushErrorHandler(lua_State* L) { lua_pushcfunction(L, TracebackPair); }
+
+std::optional<LuaFailure> CallAfterHandler(lua_State* L, int nargs) {
+  const int handler = lua_gettop(L) - nargs - 1;
+  if (lua_pcall(L, nargs, 0, handler) == LUA_OK) {
+    lua_settop(L, handler - 1);
+    return std::nullopt;
+  }
+  LuaFailure failure = TakeFailure(L);
+  lua_settop(L, handler - 1);
+  return failure;
+}
+
 std::optional<LuaFailure> RunChunk(lua_State* L, std::string_view code, const char* chunkName) {
   std::string name = std::string("@") + chunkName;
   if (luaL_loadbuffer(L, code.data(), code.size(), name.c_str()) != LUA_OK) return TakeFailure(L);

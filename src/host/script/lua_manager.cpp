@@ -379,13 +379,28 @@ void LuaManager::SetDispathcLuaEventFunc(lua_State* L, int index) {
 lua_State* LuaManager::PushDispatcher() {
   lua_State* L = nullptr;
   if (!m_pDispatcher || !m_pLuaEnv || state_ == State::Disposed || disposePending_) return nullptr;
-  if (!m_pDispatcher->Push(L)) return nullptr;
+  L = m_pLuaEnv->state();
+  PushErrorHandler(L);
+  if (!m_pDispatcher->Push(L)) {
+    lua_pop(L, 1);
+    return nullptr;
+  }
   ++entryDepth_;
   return L;
 }
 
+bool LuaManager::PushDispatcherOnto(lua_State* L) {
+  lua_State* D = nullptr;
+  if (!m_pDispatcher || !m_pLuaEnv || state_ == State::Disposed || disposePending_) return false;
+  if (!m_pDispatcher->Push(D)) return false;
+  // The caller may be a coroutine of the runtime.
+  if (D != L) lua_xmove(D, L, 1);
+  ++entryDepth_;
+  return true;
+}
+
 bool LuaManager::FinishDispatch(lua_State* L, int nargs) {
-  auto failure = CallProtected(L, nargs);
+  auto failure = CallAfterHandler(L, nargs);
   if (failure) LogLuaFailure(*failure);
   if (--entryDepth_ == 0 && disposePending_) DisposeNow();
   return !failure;

@@ -116,6 +116,7 @@ class LuaManager : public Common::Template::UGlobalSingleton<LuaManager> {
   void CallLogged(const Function& fn, double number);
   void CallLogged(const Function& fn, bool flag);
   lua_State* PushDispatcher();
+  bool PushDispatcherOnto(lua_State* L);
   bool FinishDispatch(lua_State* L, int nargs);
   friend int DispatchFromScript(lua_State* L);
   friend int SetDispatcherFromScript(lua_State* L);

@@ -21,12 +21,7 @@ int DispatchFromScript(lua_State* L) {
   auto* manager = box ? dynamic_cast<LuaManager*>(box->object()) : nullptr;
   if (!manager) return luaL_error(L, "bad self for DispathcLuaEvent (Common.Utils.LuaManager expected)");
   const int nargs = lua_gettop(L) - 1;
-  lua_State* D = manager->PushDispatcher();
-  if (!D) return 0;
-  if (D != L) {
-    // The dispatcher lives in the manager's runtime, the caller may be a coroutine of it.
-    lua_xmove(D, L, 1);
-  }
+  if (!manager->PushDispatcherOnto(L)) return 0;
   lua_insert(L, 2);
   const int status = lua_pcall(L, nargs, 0, 0);
   if (--manager->entryDepth_ == 0 && manager->disposePending_) manager->DisposeNow();
