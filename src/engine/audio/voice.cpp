@@ -8,14 +8,14 @@
 
 namespace engine::audio {
 namespace {
-constexpr long kPiece = 1024;  // frames decoded at a time
+constexpr long kPiece = 4096;  // frames decoded at a time
 }
 
 Voice::Voice(std::shared_ptr<const SoundData> data, bool loop) : data_(data), stream_(std::move(data)), loop_(loop) {
   int err = 0;
   converter_ = src_callback_new(&Voice::Supply, SRC_LINEAR, 2, &err, this);
   if (!converter_) throw std::runtime_error(std::string("cannot start a rate converter: ") + src_strerror(err));
-  decoded_.resize(static_cast<size_t>(kPiece * data_->channels()));
+  if (data_->channels() != 2) decoded_.resize(static_cast<size_t>(kPiece * data_->channels()));
   stereo_.resize(kPiece * 2);
 }
 
@@ -41,12 +41,15 @@ void Voice::Reposition() {
 
 // Decodes the next piece as stereo; at the end of the clip a looping voice starts again.
 long Voice::Fill() {
-  int64_t n = stream_.Read(decoded_.data(), kPiece);
+  const int ch = data_->channels();
+  // Stereo decodes straight into the piece; other layouts go through the clip's own channels.
+  float* into = ch == 2 ? stereo_.data() : decoded_.data();
+  int64_t n = stream_.Read(into, kPiece);
   if (n == 0 && loop_ && data_->frames() > 0) {
     stream_.Seek(0);
-    n = stream_.Read(decoded_.data(), kPiece);
+    n = stream_.Read(into, kPiece);
   }
-  const int ch = data_->channels();
+  if (ch == 2) return static_cast<long>(n);
   for (int64_t i = 0; i < n; ++i) {
     const float* f = &decoded_[static_cast<size_t>(i * ch)];
     stereo_[static_cast<size_t>(i * 2)] = f[0];
