@@ -237,6 +237,14 @@ void EncodeArray(EncodeContext& c, const Type& t, const Field& f, int array, int
         out.CloseChunk(start);
         lua_pop(L, 1);
       } else {
+        // An element without its key could not be placed again when decoded.
+        if (lua_type(L, value) == LUA_TTABLE) {
+          const bool missing = lua_getfield(L, value, element.fields[f.keyField].name.c_str()) == LUA_TNIL;
+          lua_pop(L, 1);
+          if (missing)
+            luaL_error(L, "sproto encode: %s.%s: an element has no %s", t.name.c_str(), f.name.c_str(),
+                       element.fields[f.keyField].name.c_str());
+        }
         EncodeElementStruct(c, f, value, depth, t);
       }
       lua_pop(L, 1);
