@@ -3,8 +3,8 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/lua/native_modules.h"
 #include "host/boot/game_define.h"
-#include "host/script/lua_manager_natives.h"
 #include "host/script/lua_module_names.h"
 
 namespace Common::Utils {
@@ -135,7 +135,9 @@ void LuaManager::InitLuaEnv() {
   m_pLuaEnv = std::make_unique<engine::lua::Runtime>();
   lua_State* L = m_pLuaEnv->state();
   AddCacheSearcher(L);
-  RegisterNativeModules(L);
+  // "mime.core", LuaSocket's Lua-side modules, "sproto.core", "lpeg", "rapidjson", in that order, each
+  // opened when first required. Every runtime already has them; registering again only renews them.
+  engine::lua::RegisterNativeModules(L);
   m_dictLuaCache = {};
   bInitCompleted = false;
 }
