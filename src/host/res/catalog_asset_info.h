@@ -133,7 +133,11 @@ class CatalogAssetInfo : public CatalogAssetInfoI, public std::enable_shared_fro
     } finish{self.get()};
     self->handler = engine::Catalog::LoadAsset(self->m_Path, ResultTypeOf<T>());
     const engine::AsyncOp op = self->handler;
-    co_await engine::Until{[op] { return !op.IsValid() || op.IsDone(); }};
+    // A named wait: temporaries with captures inside a co_await expression are not safe with every
+    // compiler we build with.
+    const engine::AsyncOp* watched = &op;
+    engine::Until finished{[watched] { return !watched->IsValid() || watched->IsDone(); }};
+    co_await finished;
     // Freed while loading (everything was unloaded): nothing to hand out.
     if (!op.IsValid()) co_return;
     RegisterLoadOperation(op, Refer(self));
