@@ -142,7 +142,12 @@ void Pack(const PackOptions& o, const std::function<void(const std::string&)>& p
   Manifest m;
   std::string error;
   if (!ReadManifest(o.source, m, error)) throw std::runtime_error(error);
-  // The byte shift of the script bundle is the build's: read it from the tree's settings.json.
+  // The byte shift of the script bundle is the build's: read it from the tree's settings.json, and put
+  // the caller's settings back afterwards.
+  struct Restore {
+    Game::BuildSettings saved = Game::BuildSettings::Current();
+    ~Restore() { Game::BuildSettings::Set(saved); }
+  } restore;
   if (!Game::BuildSettings::LoadFromPackage(o.source, &error)) throw std::runtime_error(error);
   std::string versionText = Read(src / m.versionFile);
 
