@@ -149,7 +149,8 @@ void Complete(const std::shared_ptr<OpState>& op, std::any result, bool succeede
   op->error = succeeded ? std::string() : std::move(error);
   if (succeeded) op->result = std::move(result);
   op->percent = 1.f;
-  if (!succeeded && !op->error.empty()) Log::Error(op->error);
+  // A failure is logged where it happens, not again by every operation waiting on it.
+  if (!succeeded && !op->error.empty() && !op->error.starts_with("dependency failed")) Log::Error(op->error);
   auto callbacks = std::move(op->callbacks);
   op->callbacks.clear();
   AsyncOp handle(op);
