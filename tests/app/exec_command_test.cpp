@@ -98,4 +98,31 @@ TEST(ExecCommand, ScriptsFolderRunsMain) {
   }
 }
 
+// The sample content packed as the game ships it: the script bundle comes through the catalog and the
+// resource manager, and Main's lifecycle runs. A package without the bundle does not start the scripts.
+TEST(ExecCommand, PackedScriptBundleThroughTheResourceManager) {
+  TempDir dir;
+  auto packed = RunCommand(std::string(HEARTH_BINARY) + " pack --quiet " HEARTH_SOURCE_DIR "/content " + dir.str() + "/out");
+  ASSERT_EQ(packed.exitCode, 0) << packed.output;
+  WriteFile(dir.path() / "start.lua", R"(
+    Game.GameScheduler.Instance.Initialize = true  -- pumps the resource manager's queue
+    Engine.Catalog.Initialize():Completed(function() Common.Utils.LuaManager.Instance:RestartLua() end))");
+  auto run = [&](const std::string& package) {
+    return RunCommand(std::string(HEARTH_BINARY) + " exec --fast --max-frames 30 --data " + dir.str() + "/data --package " +
+                      package + " " + dir.str() + "/start.lua");
+  };
+  auto r = run(dir.str() + "/out/package");
+  EXPECT_EQ(r.exitCode, 3) << r.output;  // the sample game runs until the frame limit
+  EXPECT_NE(r.output.find("preload lua file 2 successed, 0 failed!"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("sample game: Awake, pets Cat\nsample game: Init\n"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("sample game: Update x3"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("sample game: Init", r.output.find("sample game: Init") + 1), std::string::npos);
+  EXPECT_EQ(r.output.find("E "), std::string::npos) << r.output;
+
+  auto missing = run(HEARTH_FIXTURES "/package");
+  EXPECT_EQ(missing.exitCode, 1) << missing.output;
+  EXPECT_NE(missing.output.find("the script bundle Assets/Res/Text/Default/Lang.txt could not be loaded"),
+            std::string::npos) << missing.output;
+}
+
 }  // namespace

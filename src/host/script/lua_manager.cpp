@@ -157,23 +157,23 @@ void LuaManager::Restart(bool preLayout) {
 
 engine::Task LuaManager::RequestBundle(unsigned generation) {
   const std::string key = Game::GameDefine::ASSET_CODE_RELEASE;
-  if (!links().loadBundle) {
-    engine::Log::ErrorFormat("LuaManager: no resource manager to load the script bundle {0}; the scripts do not start",
-                             key);
+  engine::Ref<LuaManager> self(this);
+  try {
+    LoadBundle(key, [self, generation, key](std::optional<std::string> bytes) {
+      LuaManager* manager = self.get();
+      if (!manager || generation != manager->restartGeneration_) return;  // gone, or a newer restart runs
+      if (!bytes) {
+        engine::Log::ErrorFormat("LuaManager: the script bundle {0} could not be loaded; the scripts do not start", key);
+        manager->state_ = State::FailedStart;
+        return;
+      }
+      engine::World::Current().tasks().Start(manager, manager->Preload(std::move(*bytes), generation));
+    });
+  } catch (const std::exception& e) {
+    engine::Log::ErrorFormat("LuaManager: the script bundle {0} could not be requested: {1}", key, e.what());
     state_ = State::FailedStart;
     co_return;
   }
-  engine::Ref<LuaManager> self(this);
-  links().loadBundle(key, this, [self, generation, key](std::optional<std::string> bytes) {
-    LuaManager* manager = self.get();
-    if (!manager || generation != manager->restartGeneration_) return;  // gone, or a newer restart runs
-    if (!bytes) {
-      engine::Log::ErrorFormat("LuaManager: the script bundle {0} could not be loaded; the scripts do not start", key);
-      manager->state_ = State::FailedStart;
-      return;
-    }
-    engine::World::Current().tasks().Start(manager, manager->Preload(std::move(*bytes), generation));
-  });
   co_await engine::NextFrame();
 }
 
@@ -242,7 +242,7 @@ void LuaManager::OnLoadedCompleted(const std::string& fileKey, std::string bytes
   engine::Log::InfoFormat("preload lua file {0} successed, {1} failed!", m_total, m_failed);
   if (links().track) links().track("db_init", "{\"init_step\":5}");
   ReloadMain();
-  if (links().unloadOwner) links().unloadOwner(this);
+  ReleaseBundle();
 }
 
 void LuaManager::SetProgress(float percent) {

@@ -26,8 +26,8 @@ class LuaManager : public Common::Template::UGlobalSingleton<LuaManager> {
 
   // Where the manager meets subsystems built on top of it: the splash view's progress bar, the SDK
   // manager's analytics step events, and the resource manager's load and release of the script bundle
-  // under an owner. Each subsystem installs its own when it is created; until then the call is skipped
-  // (and without a loader the bundle cannot be loaded, so the scripts do not start).
+  // under an owner. Each subsystem installs its own when it is created; until then the call is skipped.
+  // The bundle goes through the resource manager unless loadBundle and unloadOwner stand in for it.
   struct Links {
     std::function<void(float percent)> splashProgress;
     std::function<void(const std::string& event, const std::string& properties)> track;
@@ -109,6 +109,8 @@ class LuaManager : public Common::Template::UGlobalSingleton<LuaManager> {
   void Restart(bool preLayout);
   void ResetScripts();
   void SetProgress(float percent);
+  void LoadBundle(const std::string& key, std::function<void(std::optional<std::string>)> done);
+  void ReleaseBundle();
   bool Usable(const char* operation) const;
   Function GlobalFunction(const char* name);
   // Calls a lifecycle function, logging an error.

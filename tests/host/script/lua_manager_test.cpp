@@ -363,10 +363,6 @@ TEST_F(ScriptHost, AMissingBundleDoesNotStartTheScripts) {
   EXPECT_EQ(manager->state(), State::FailedStart);
   ASSERT_EQ(log.Errors().size(), 1u);
   EXPECT_NE(log.Errors()[0].find("Assets/Res/Text/Default/Lang.txt"), std::string::npos);
-  LuaManager::links().loadBundle = nullptr;  // no resource manager at all
-  manager->RestartLua();
-  eng.Step();
-  EXPECT_EQ(log.Errors().size(), 2u);
 }
 
 TEST_F(ScriptHost, ANewerRestartSupersedesOneInProgress) {
