@@ -17,7 +17,9 @@ int Traceback(lua_State* L) {
   return 2;
 }
 
-int TracebackPair(lua_State* L) {
+}  // namespace
+
+int LuaErrorHandler(lua_State* L) {
   Traceback(L);
   lua_createtable(L, 2, 0);
   lua_insert(L, -3);
@@ -25,6 +27,8 @@ int TracebackPair(lua_State* L) {
   lua_rawseti(L, -2, 1);
   return 1;
 }
+
+namespace {
 
 LuaFailure TakeFailure(lua_State* L) {
   LuaFailure f;
@@ -46,7 +50,7 @@ LuaFailure TakeFailure(lua_State* L) {
 
 std::optional<LuaFailure> CallProtected(lua_State* L, int nargs) {
   const int fn = lua_gettop(L) - nargs;
-  lua_pushcfunction(L, TracebackPair);
+  lua_pushcfunction(L, LuaErrorHandler);
   lua_insert(L, fn);
   const int status = lua_pcall(L, nargs, 0, fn);
   std::optional<LuaFailure> failure;
@@ -55,14 +59,7 @@ std::optional<LuaFailure> CallProtected(lua_State* L, int nargs) {
   return failure;
 }
 
-void PushErrorHandler(lua_State* L) { lua_pushcfunction(L, TracebackPair); }
-
-std::optional<LuaFailure> CallAfterHandler(lua_State* L, int nargs) {
-  const int handler = lua_gettop(L) - nargs - 1;
-  if (lua_pcall(L, nargs, 0, handler) == LUA_OK) {
-    lua_settop(L, handler - 1);
-    return std::nullopt;
-  }
+LuaFailure TakeFailureAbove(lua_State* L, int handler) {
   LuaFailure failure = TakeFailure(L);
   lua_settop(L, handler - 1);
   return failure;

@@ -26,10 +26,11 @@ std::optional<LuaFailure> RunChunk(lua_State* L, std::string_view code, const ch
 // Calls the function below its `nargs` arguments on top of the stack, dropping results; pops them all.
 std::optional<LuaFailure> CallProtected(lua_State* L, int nargs);
 
-// For hot paths: push the error handler first, then the function and its arguments, then call; the
-// handler is popped too.
-void PushErrorHandler(lua_State* L);
-std::optional<LuaFailure> CallAfterHandler(lua_State* L, int nargs);
+// The message handler of protected calls: keeps the failing frame's traceback beside the message.
+int LuaErrorHandler(lua_State* L);
+
+// After a failed lua_pcall with the handler at `handler`: the failure, the stack back below the handler.
+LuaFailure TakeFailureAbove(lua_State* L, int handler);
 
 // The host's Lua error line: "Lua exception : {0}\n {1}".
 void LogLuaFailure(const LuaFailure& failure);

@@ -374,38 +374,38 @@ bool LuaManager::RunFile(const std::string& path) {
 // ---------------------------------------------------------------- the dispatcher
 
 void LuaManager::SetDispathcLuaEventFunc(lua_State* L, int index) {
-  if (lua_type(L, index) == LUA_TFUNCTION) m_pDispatcher = std::make_shared<engine::lua::FunctionRef>(L, index);
-  else m_pDispatcher.reset();
+  if (!m_pLuaEnv || L != m_pLuaEnv->state()) {
+    // A coroutine of the runtime: the registry is shared, the stack is not.
+    lua_pushvalue(L, index);
+    lua_State* M = m_pLuaEnv ? m_pLuaEnv->state() : nullptr;
+    if (!M) {
+      lua_pop(L, 1);
+      return;
+    }
+    lua_xmove(L, M, 1);
+    SetDispathcLuaEventFunc(M, -1);
+    lua_pop(M, 1);
+    return;
+  }
+  if (dispatcherRef_ != LUA_NOREF) luaL_unref(L, LUA_REGISTRYINDEX, dispatcherRef_);
+  dispatcherRef_ = LUA_NOREF;
+  if (lua_type(L, index) == LUA_TFUNCTION) {
+    lua_pushvalue(L, index);
+    dispatcherRef_ = luaL_ref(L, LUA_REGISTRYINDEX);
+  }
 }
 
-lua_State* LuaManager::PushDispatcher() {
-  lua_State* L = nullptr;
-  if (!m_pDispatcher || !m_pLuaEnv || state_ == State::Disposed || disposePending_) return nullptr;
-  L = m_pLuaEnv->state();
-  PushErrorHandler(L);
-  if (!m_pDispatcher->Push(L)) {
-    lua_pop(L, 1);
-    return nullptr;
-  }
-  ++entryDepth_;
-  return L;
+bool LuaManager::DispatchFailed(lua_State* L, int handler) {
+  LogLuaFailure(TakeFailureAbove(L, handler));
+  if (--entryDepth_ == 0 && disposePending_) DisposeNow();
+  return false;
 }
 
 bool LuaManager::PushDispatcherOnto(lua_State* L) {
-  lua_State* D = nullptr;
-  if (!m_pDispatcher || !m_pLuaEnv || state_ == State::Disposed || disposePending_) return false;
-  if (!m_pDispatcher->Push(D)) return false;
-  // The caller may be a coroutine of the runtime.
-  if (D != L) lua_xmove(D, L, 1);
+  if (dispatcherRef_ == LUA_NOREF || disposePending_) return false;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, dispatcherRef_);  // the registry is shared by the runtime's coroutines
   ++entryDepth_;
   return true;
-}
-
-bool LuaManager::FinishDispatch(lua_State* L, int nargs) {
-  auto failure = CallAfterHandler(L, nargs);
-  if (failure) LogLuaFailure(*failure);
-  if (--entryDepth_ == 0 && disposePending_) DisposeNow();
-  return !failure;
 }
 
 // ---------------------------------------------------------------- disposal
@@ -427,7 +427,7 @@ void LuaManager::DisposeFromScript() {
 void LuaManager::DisposeNow() {
   disposePending_ = false;
   ResetScripts();
-  m_pDispatcher.reset();
+  dispatcherRef_ = LUA_NOREF;
   try {
     m_pLuaEnv.reset();
   } catch (const std::exception& e) {

@@ -83,7 +83,7 @@ class LuaManager : public Common::Template::UGlobalSingleton<LuaManager> {
 
   // The dispatcher: the function at `index` of the runtime's stack (nil forgets it).
   void SetDispathcLuaEventFunc(lua_State* L, int index);
-  bool HasDispatcher() const { return m_pDispatcher != nullptr; }
+  bool HasDispatcher() const { return dispatcherRef_ != LUA_NOREF; }
   // Calls the dispatcher with the values as separate arguments. Without a dispatcher nothing happens.
   // An error of the dispatcher is logged in the host's format and reported as false.
   template <typename... A>
@@ -117,16 +117,32 @@ class LuaManager : public Common::Template::UGlobalSingleton<LuaManager> {
   void CallLogged(const Function& fn);
   void CallLogged(const Function& fn, double number);
   void CallLogged(const Function& fn, bool flag);
-  lua_State* PushDispatcher();
+  lua_State* PushDispatcher() {
+    if (dispatcherRef_ == LUA_NOREF || disposePending_) return nullptr;
+    lua_State* L = m_pLuaEnv->state();
+    lua_pushcfunction(L, LuaErrorHandler);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, dispatcherRef_);
+    ++entryDepth_;
+    return L;
+  }
   bool PushDispatcherOnto(lua_State* L);
-  bool FinishDispatch(lua_State* L, int nargs);
+  bool FinishDispatch(lua_State* L, int nargs) {
+    const int handler = lua_gettop(L) - nargs - 1;
+    if (lua_pcall(L, nargs, 0, handler) != LUA_OK) return DispatchFailed(L, handler);
+    lua_settop(L, handler - 1);
+    if (--entryDepth_ == 0 && disposePending_) DisposeNow();
+    return true;
+  }
+  bool DispatchFailed(lua_State* L, int handler);
   friend int DispatchFromScript(lua_State* L);
   friend int SetDispatcherFromScript(lua_State* L);
   void DisposeNow();
   static void ConnectEventSources();
 
   std::unique_ptr<engine::lua::Runtime> m_pLuaEnv;
-  Function m_pInit, m_pUpdate, m_pQuit, m_pDestory, m_pPause, m_pDispatcher;
+  Function m_pInit, m_pUpdate, m_pQuit, m_pDestory, m_pPause;
+  // The dispatcher, as a reference in the runtime's registry: the hot path of every host event.
+  int dispatcherRef_ = LUA_NOREF;
   State state_ = State::NoRuntime;
   unsigned restartGeneration_ = 0;
   bool initTaskStarted_ = false;

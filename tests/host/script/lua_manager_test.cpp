@@ -401,6 +401,12 @@ TEST_F(ScriptHost, DispatcherGetsTheValuesInOrder) {
   EXPECT_TRUE(manager->HasDispatcher());
   Run("Common.Utils.LuaManager.Instance:DispathcLuaEvent('FROM_SCRIPT', 'x')");
   EXPECT_EQ(Eval("got[3]"), "string:FROM_SCRIPT,string:x");
+  // Set and dispatched from a coroutine of the runtime.
+  Run("coroutine.wrap(function() Common.Utils.LuaManager.Instance:SetDispathcLuaEventFunc("
+      "function(n) got[#got + 1] = 'co:' .. n end) end)()");
+  EXPECT_TRUE(manager->DispathcLuaEvent("C"));
+  Run("coroutine.wrap(function() Common.Utils.LuaManager.Instance:DispathcLuaEvent('D') end)()");
+  EXPECT_EQ(Eval("got[4] .. ',' .. got[5]"), "co:C,co:D");
   Run("Common.Utils.LuaManager.Instance:SetDispathcLuaEventFunc(nil)");
   EXPECT_FALSE(manager->HasDispatcher());
 }
