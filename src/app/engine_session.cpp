@@ -3,12 +3,15 @@
 #include "engine/core/log.h"
 #include "engine/net/http_client.h"
 #include "host/boot/build_settings.h"
+#include "host/res/res_manager.h"
 
 namespace hearth::app {
 
 EngineSession::~EngineSession() {
   // Quit, then the scene objects; the script host disposes the runtime when its object goes.
   if (engine_) engine_->NotifyQuit();
+  // The resource manager unhooks itself from the scheduler when it goes: before the process's statics do.
+  Common::Template::Singleton<Common::Utils::ResManager>::Release();
   engine_.reset();
   engine::Log::CloseFile();
 }

@@ -125,6 +125,7 @@ int Exec(int argc, char** argv) {
                                               std::function<void(std::optional<std::string>)> done) {
       done(std::string(packed->begin(), packed->end()));
     };
+    LuaManager::links().unloadOwner = [](engine::Object*) {};
     host.RestartLua();
   }
   if (!session.engine().Run(options.maxFrames)) {
