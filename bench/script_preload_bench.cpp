@@ -77,6 +77,7 @@ struct OurRun {
     eng.emplace(engine::EngineOptions{1.0 / 60.0, true});
     LuaManager::links().loadBundle = [&bundle](const std::string&, engine::Object*,
                                                std::function<void(std::optional<std::string>)> done) { done(bundle); };
+    LuaManager::links().unloadOwner = [](engine::Object*) {};
     LuaManager::Instance()->InitLuaEnv();
   }
   void Run() {
