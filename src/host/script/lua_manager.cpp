@@ -142,6 +142,14 @@ void LuaManager::InitLuaEnv() {
   bInitCompleted = false;
 }
 
+void LuaManager::SetLuaEnv(std::unique_ptr<engine::lua::Runtime> env) {
+  ResetScripts();
+  dispatcherRef_ = LUA_NOREF;
+  m_pLuaEnv = std::move(env);
+  if (!m_pLuaEnv || state_ == State::Disposed) state_ = State::NoRuntime;
+  bInitCompleted = false;
+}
+
 void LuaManager::RestartLua() { Restart(false); }
 void LuaManager::RestartPrelayoutLua() { Restart(true); }
 

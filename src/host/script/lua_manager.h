@@ -90,7 +90,8 @@ class LuaManager : public Common::Template::UGlobalSingleton<LuaManager> {
   bool DispathcLuaEvent(const A&... args);
 
   engine::lua::Runtime* LuaEnv() const { return m_pLuaEnv.get(); }
-  void SetLuaEnv(std::unique_ptr<engine::lua::Runtime> env) { m_pLuaEnv = std::move(env); }
+  // Replaces the runtime; the lifecycle functions and the dispatcher of the old one are forgotten.
+  void SetLuaEnv(std::unique_ptr<engine::lua::Runtime> env);
   State state() const { return state_; }
 
   // Runs a file (hearth exec) in the runtime; false with the error logged.
