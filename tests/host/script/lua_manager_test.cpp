@@ -345,6 +345,14 @@ TEST_F(ScriptHost, BadBundlesAreLoggedAndLeaveTheHostRunning) {
   EXPECT_EQ(manager->state(), State::Running);
 }
 
+TEST_F(ScriptHost, ProgressMovesInFractions) {
+  Restart(ScriptFiles{{"Assets/Scripts/A.txt", ""}, {"Assets/Scripts/B.txt", ""}, {"Assets/Scripts/Main.txt", ""}});
+  ASSERT_EQ(progress.size(), 5u);
+  EXPECT_FLOAT_EQ(progress[2], 20.0f + 20.0f / 3.0f);
+  EXPECT_FLOAT_EQ(progress[3], 20.0f + 40.0f / 3.0f);
+  EXPECT_FLOAT_EQ(progress[4], 40.0f);
+}
+
 TEST_F(ScriptHost, EmptyBundleNeverRunsMain) {
   Restart(ScriptFiles{});
   eng.Step();
