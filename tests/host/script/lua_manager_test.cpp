@@ -15,6 +15,7 @@
 #include "host/script/lua_module_names.h"
 #include "host/script/script_bundle.h"
 #include "support/log_capture.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -198,6 +199,11 @@ TEST_F(ScriptHost, RequireServesBothConventionsAndFallsThrough) {
   Eval("require('Configs.Data')");
   EXPECT_EQ(Eval("loads"), "2");
   EXPECT_EQ(Eval("dataLoads"), "1");
+  // The cache comes before files on the module path.
+  hearth::test::TempDir dir;
+  hearth::test::WriteFile(dir.path() / "Game/UI/LoginView.lua", "return 'from a file'");
+  Run("package.path = '" + dir.str() + "/?.lua;' .. package.path package.loaded['Game.UI.LoginView'] = nil");
+  EXPECT_EQ(Eval("require('Game.UI.LoginView')"), "login");
 }
 
 TEST_F(ScriptHost, PreLayoutKeys) {
