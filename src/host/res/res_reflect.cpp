@@ -3,6 +3,7 @@
 #include "engine/lua/bind.h"
 #include "engine/lua/runtime.h"
 #include "host/res/asset_catalog_ex.h"
+#include "host/res/material_util.h"
 #include "host/res/res_manager.h"
 #include "host/res/sync_resource_location.h"
 
@@ -245,6 +246,11 @@ HEARTH_REGISTER {
   ClassBuilder<CatalogLoadTypeFacade>("Common.Utils.CatalogAssetLoadType")
       .staticProperty<&LoadAssetKind>("LoadAsset")
       .staticProperty<&LoadAssetInstantiateKind>("LoadAssetInstantiate");
+
+  ClassBuilder<MaterialUtil>("Common.Utils.MaterialUtil")
+      .staticMethod<&MaterialUtil::GetRendererPropertyBlock>("GetRendererPropertyBlock")
+      .staticMethod<&MaterialUtil::SetRendererPropertyColor>("SetRendererPropertyColor")
+      .staticMethod<&MaterialUtil::SetRendererPropertyTexture>("SetRendererPropertyTexture");
 
   ClassBuilder<AssetCatalogExFacade>("Common.Extend.AssetCatalogEx")
       .staticMethod<&Extend::AssetCatalogEx::Init>("Init")
