@@ -201,7 +201,10 @@ void ResManager::AUnloadAll() {
   }
 }
 
-void ResManager::AUnloadUnused() { /* pending engine call */ }
+// Every asset of this engine belongs to the bundle it was loaded from and goes when the bundle's last
+// operation is released; copies belong to whoever received them. So no loaded asset is left without a
+// holder, and there is nothing for this call to unload.
+void ResManager::AUnloadUnused() {}
 
 void ResManager::Release(const engine::AsyncOp& handle) { handle.Release(); }
 
