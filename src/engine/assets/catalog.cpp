@@ -29,7 +29,6 @@ struct CatalogState {
   std::map<int, AsyncOp> instances;                                // tracked instantiations by object id
   AsyncOp init;
   bool defaults = false;
-  bool driving = false;
 };
 
 CatalogState& S() {
@@ -161,14 +160,10 @@ void Complete(const std::shared_ptr<OpState>& op, std::any result, bool succeede
   }
 }
 
+// Re-entrant: a completion callback may wait on another operation (a blocking load inside a callback),
+// which drives the same queues from inside this loop.
 bool Drive() {
   auto& s = S();
-  if (s.driving) return false;  // a callback waiting inside a drive: the outer drive goes on
-  s.driving = true;
-  struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{s.driving};
   bool movedAny = false;
   for (;;) {
     bool moved = false;
@@ -190,15 +185,12 @@ bool Drive() {
       else Start(op);
     }
     // Ticks report download progress.
-    for (size_t i = 0; i < s.running.size();) {
-      auto& op = s.running[i];
-      if (op->done || op->freed) {
-        s.running.erase(s.running.begin() + static_cast<long>(i));
-        continue;
-      }
-      if (op->tick) op->tick();
-      ++i;
-    }
+    auto running = s.running;
+    for (auto& op : running)
+      if (!op->done && !op->freed && op->tick) op->tick();
+    s.running.erase(std::remove_if(s.running.begin(), s.running.end(),
+                                   [](const std::shared_ptr<OpState>& op) { return op->done || op->freed; }),
+                    s.running.end());
     if (!moved) break;
     movedAny = true;
   }
