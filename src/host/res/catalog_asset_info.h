@@ -89,7 +89,8 @@ class CatalogAssetInfo : public CatalogAssetInfoI, public std::enable_shared_fro
     }
     if (IsDone()) Release();
   }
-  void Release() override { UnloadLoadHandle(Refer(this->shared_from_this())); }
+  // Looked up by identity only: no reference is taken for the call.
+  void Release() override { UnloadLoadHandle(Refer(dynamic_cast<const void*>(this), nullptr)); }
 
   void ExecuteLoad() override {
     // One start per load: a request for a key that is loading waits for the running load.

@@ -39,14 +39,9 @@ void RegisterLoadOperation(const engine::AsyncOp& operation, const Refer& handle
 
 void UnloadLoadHandle(const Refer& handle) { ResManager::Instance()->AUnload(handle); }
 
-ResManager::~ResManager() {
-  auto& links = Game::GameScheduler::links();
-  links.resourcesUpdate = nullptr;
-  links.resourcesReset = nullptr;
-  engine::LateRequests::SetAtlasRequested(nullptr);
-  engine::LateRequests::SetSpriteSetRequested(nullptr);
-  engine::LateRequests::SetFontMaterialRequested(nullptr);
-}
+// The hooks installed by Init hold the manager weakly, so they fall silent when it goes; they are not
+// cleared here, since at process exit the hooks' own storage may already be gone.
+ResManager::~ResManager() = default;
 
 void ResManager::Init() {
   std::weak_ptr<ResManager> weak = weak_from_this();
@@ -206,7 +201,10 @@ void ResManager::AUnloadAll() {
   }
 }
 
-void ResManager::AUnloadUnused() { /* pending engine call */ }
+// Every asset of this engine belongs to the bundle it was loaded from and goes when the bundle's last
+// operation is released; copies belong to whoever received them. So no loaded asset is left without a
+// holder, and there is nothing for this call to unload.
+void ResManager::AUnloadUnused() {}
 
 void ResManager::Release(const engine::AsyncOp& handle) { handle.Release(); }
 

@@ -3,6 +3,7 @@
 #include "engine/lua/bind.h"
 #include "engine/lua/runtime.h"
 #include "host/res/asset_catalog_ex.h"
+#include "host/res/material_util.h"
 #include "host/res/res_manager.h"
 #include "host/res/sync_resource_location.h"
 
@@ -161,11 +162,8 @@ OpPtr AutoUpdateInitialize(ResManager& m, Refer refer, ScriptOpCallback cb) {
 OpPtr LoadRuntimeData(ResManager& m, Refer refer, ScriptOpCallback cb) {
   return Share(m.ALoadRuntimeData(refer, Adapt(std::move(cb))));
 }
-// The runtime settings are the result of the operation ALoadRuntimeData returned, or that operation.
-std::optional<std::string> RemoteCatalogUrl(ResManager&, OpPtr runtimeData) {
-  if (!runtimeData) return std::nullopt;
-  const auto* settings = runtimeData->ResultValue<std::shared_ptr<engine::RuntimeSettings>>();
-  return ResManager::AGetRemoteCatalogUrl(settings ? settings->get() : nullptr);
+std::optional<std::string> RemoteCatalogUrl(ResManager&, std::shared_ptr<engine::RuntimeSettings> settings) {
+  return ResManager::AGetRemoteCatalogUrl(settings.get());
 }
 std::string CachedCatalogUrl(ResManager&, const std::string& url) { return ResManager::AGetCachedCatalogUrl(url); }
 OpPtr CheckCatalog(ResManager& m, const std::string& url, Refer refer, ScriptOpCallback cb) {
@@ -174,14 +172,11 @@ OpPtr CheckCatalog(ResManager& m, const std::string& url, Refer refer, ScriptOpC
 OpPtr UpdateCatalogs(ResManager& m, const std::string& path, Refer refer, ScriptOpCallback cb) {
   return Share(m.UpdateCatalogs(path, refer, Adapt(std::move(cb))));
 }
-// Takes the operation UpdateCatalogs returned (its result is the location map); gives the keys and the
-// selected locations.
-std::tuple<CatalogKeys, std::vector<engine::LocationPtr>> CullKeys(ResManager& m, OpPtr catalogUpdate) {
-  std::vector<engine::LocationPtr> valid;
-  const auto* map = catalogUpdate ? catalogUpdate->ResultValue<std::shared_ptr<engine::LocationMap>>() : nullptr;
-  if (!map || !*map) return {CatalogKeys{}, valid};
-  CatalogKeys keys = m.CullAndConvertValidKeyList(**map, valid);
-  return {std::move(keys), std::move(valid)};
+// The keys, and the selected locations as the second result.
+CatalogKeys CullKeys(ResManager& m, std::shared_ptr<engine::LocationMap> map, std::vector<engine::LocationPtr>& valid) {
+  valid.clear();
+  if (!map) return CatalogKeys{};
+  return m.CullAndConvertValidKeyList(*map, valid);
 }
 OpPtr DownloadSize(ResManager& m, CatalogKeys keys, Refer refer, ScriptOpCallback cb) {
   return Share(m.GetDownloadSizeAsync(keys, refer, Adapt(std::move(cb))));
@@ -251,6 +246,11 @@ HEARTH_REGISTER {
   ClassBuilder<CatalogLoadTypeFacade>("Common.Utils.CatalogAssetLoadType")
       .staticProperty<&LoadAssetKind>("LoadAsset")
       .staticProperty<&LoadAssetInstantiateKind>("LoadAssetInstantiate");
+
+  ClassBuilder<MaterialUtil>("Common.Utils.MaterialUtil")
+      .staticMethod<&MaterialUtil::GetRendererPropertyBlock>("GetRendererPropertyBlock")
+      .staticMethod<&MaterialUtil::SetRendererPropertyColor>("SetRendererPropertyColor")
+      .staticMethod<&MaterialUtil::SetRendererPropertyTexture>("SetRendererPropertyTexture");
 
   ClassBuilder<AssetCatalogExFacade>("Common.Extend.AssetCatalogEx")
       .staticMethod<&Extend::AssetCatalogEx::Init>("Init")
