@@ -1,5 +1,6 @@
 // `hearth exec FILE.lua [ARGS...]`: runs a script in the host's runtime, then steps frames.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,11 @@ int Exec(int argc, char** argv) {
   if (rest.empty() || rest[0].empty() || rest[0][0] == '-') {
     std::fprintf(stderr, "hearth exec: %s\n",
                  rest.empty() ? "give the script to run: hearth exec [options] FILE.lua" : ("unknown option " + rest[0]).c_str());
+    return 2;
+  }
+  std::error_code ec;
+  if (std::filesystem::is_directory(rest[0], ec)) {
+    std::fprintf(stderr, "hearth exec: %s is a folder; give the script file to run (FILE.lua)\n", rest[0].c_str());
     return 2;
   }
   EngineSession session(options);

@@ -1,6 +1,7 @@
 #include "engine/assets/template.h"
 
 #include "engine/assets/package.h"
+#include "engine/core/json_number.h"
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
 #include "engine/core/math/math_json.h"
@@ -24,7 +25,7 @@ void SetFields(Object* target, const reflect::ClassInfo* cls, const nlohmann::js
     if (!f || !f->setFromJson) throw BuildError(where + ": " + cls->fullName + " has no field \"" + it.key() + "\"");
     try {
       f->setFromJson(cls->CastTo(target, cls), it.value());
-    } catch (const nlohmann::json::exception& e) {
+    } catch (const std::exception& e) {
       throw BuildError(where + ": field \"" + it.key() + "\": " + e.what());
     }
   }
@@ -60,7 +61,9 @@ SceneObject* Build(const nlohmann::json& tpl, Transform* parent, const std::stri
         if (n < 0) throw BuildError(where + ": no layer is named \"" + layer.get<std::string>() + "\"");
         o->SetLayer(n);
       } else {
-        o->SetLayer(layer.get<int>());
+        const int n = JsonNumberOrThrow<int>(layer);
+        if (n < 0 || n > 31) throw BuildError(where + ": \"layer\" must be from 0 to 31");
+        o->SetLayer(n);
       }
     }
     if (tpl.contains("transform")) ApplyTransform(o, tpl["transform"], where);

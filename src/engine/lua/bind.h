@@ -17,6 +17,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/core/json_number.h"
 #include "engine/core/reflect.h"
 #include "engine/core/math/math_json.h"
 #include "engine/core/scene_object.h"
@@ -427,7 +428,7 @@ class ClassBuilder {
       using V = std::remove_cvref_t<typename FnTraits<decltype(Get)>::Ret>;
       if constexpr (JsonReadable<V> && std::is_copy_constructible_v<V>) {
         info_.fields.push_back({name,
-                                [](void* obj, const nlohmann::json& j) { Invoke<Set>(static_cast<T*>(obj), j.get<V>()); },
+                                [](void* obj, const nlohmann::json& j) { Invoke<Set>(static_cast<T*>(obj), FromJson<V>(j)); },
                                 [](void* to, const void* from) {
                                   Invoke<Set>(static_cast<T*>(to), V(InvokeGet<Get>(static_cast<const T*>(from))));
                                 }});
@@ -449,7 +450,7 @@ class ClassBuilder {
     Add(name, reflect::MemberKind::Setter, &Thunk<&FieldSetBody<M>>);
     using V = typename MemberTraits<M>::Type;
     if constexpr (JsonReadable<V> && std::is_copy_assignable_v<V>) {
-      info_.fields.push_back({name, [](void* obj, const nlohmann::json& j) { static_cast<T*>(obj)->*M = j.get<V>(); },
+      info_.fields.push_back({name, [](void* obj, const nlohmann::json& j) { static_cast<T*>(obj)->*M = FromJson<V>(j); },
                               [](void* to, const void* from) {
                                 static_cast<T*>(to)->*M = static_cast<const T*>(from)->*M;
                               }});

@@ -48,6 +48,14 @@ TEST(Template, RefusesBadTemplatesAndLeavesNothing) {
       {R"({"name":"a","transform":{"kind":"Sphere"}})", "unknown transform kind"},
       {R"({"name":"a","children":{}})", "\"children\" must be an array"},
       {R"([1,2])", "must be an object"},
+      // Numbers out of the field's range are refused, not converted.
+      {R"({"name":"a","components":[{"type":"Canvas","fields":{"sortingOrder":1e30}}]})", "sortingOrder"},
+      {R"({"name":"a","components":[{"type":"Canvas","fields":{"sortingOrder":2.5}}]})", "sortingOrder"},
+      {R"({"name":"a","components":[{"type":"CanvasScaler","fields":{"uiScaleMode":-1e12}}]})", "uiScaleMode"},
+      {R"({"name":"a","components":[{"type":"CanvasScaler","fields":{"referenceResolution":[1e39, 1]}}]})",
+       "referenceResolution"},
+      {R"({"name":"a","layer":1e30})", "whole number"},
+      {R"({"name":"a","layer":40})", "\"layer\" must be from 0 to 31"},
   };
   for (const auto& c : cases) {
     std::string error;
