@@ -143,10 +143,8 @@ nlohmann::json ToJson(lua_State* L, int i, ArgError& e, int depth) {
     }
     default: {
       // Objects and functions have no JSON form; their text stands in for them.
-      size_t n = 0;
-      const char* s = luaL_tolstring(L, i, &n);
-      std::string text(s, n);
-      lua_pop(L, 1);
+      std::string text;
+      if (!TextOf(L, i, text)) e.Fail("value whose __tostring works");
       return text;
     }
   }

@@ -120,6 +120,12 @@ class FunctionRef {
 // escaping error in the host's Lua error format. Returns false if the call failed.
 bool ProtectedCall(lua_State* L, int nargs, int nresults);
 
+// Reads that never raise, so they may run inside value conversion with C++ locals alive.
+// TextOf: the value's text as tostring gives it; a failing __tostring returns false.
+bool TextOf(lua_State* L, int i, std::string& out);
+// Pushes t[key] of the table at i without metamethods and returns its type.
+int RawField(lua_State* L, int i, const char* key);
+
 // ---------------------------------------------------------------- plain values
 
 template <>

@@ -13,6 +13,25 @@
 
 namespace bindtest {
 
+// Counts live instances: an argument left alive after a call shows a Lua error that skipped its
+// destructor.
+struct Tracked {
+  static inline int live = 0;
+  Tracked() { ++live; }
+  Tracked(const Tracked&) { ++live; }
+  ~Tracked() { --live; }
+};
+
+}  // namespace bindtest
+
+template <>
+struct engine::lua::Value<bindtest::Tracked> {
+  static bool Is(lua_State*, int) { return true; }
+  static bindtest::Tracked Get(lua_State*, int, ArgError&) { return {}; }
+};
+
+namespace bindtest {
+
 // A host class as scripts see one: shared ownership, fields, overloads, out parameters, callbacks.
 struct Counter {
   int value = 0;
@@ -32,6 +51,7 @@ struct Counter {
   static void Later(std::function<void(int, std::string)> cb) { pending = std::move(cb); }
   static inline std::function<void(int, std::string)> pending;
   static int Fails() { throw std::runtime_error("host refused"); }
+  static int Track(Tracked, nlohmann::json any) { return static_cast<int>(any.size()); }
   static std::vector<std::string> List() { return {"a", "b"}; }
   static std::map<std::string, int> Map() { return {{"x", 1}}; }
   static std::optional<std::string> Maybe(bool some) { return some ? std::optional<std::string>("yes") : std::nullopt; }
@@ -56,6 +76,7 @@ HEARTH_REGISTER {
       .staticMethod<&Counter::Split>("Split")
       .staticMethod<&Counter::Later>("Later")
       .staticMethod<&Counter::Fails>("Fails")
+      .staticMethod<&Counter::Track>("Track")
       .staticMethod<&Counter::List>("List")
       .staticMethod<&Counter::Map>("Map")
       .staticMethod<&Counter::Maybe>("Maybe")
@@ -129,6 +150,34 @@ TEST_F(Binding, ErrorsAreCleanLuaErrors) {
   }
   // The runtime is still usable.
   EXPECT_EQ(Eval("return 1 + 1"), "2");
+}
+
+// Metamethods that raise while arguments are converted: the call fails with a clean argument error,
+// and no C++ argument is skipped by the error.
+TEST_F(Binding, FailingMetamethodsDuringConversionDoNotUnwindCpp) {
+  const char* raise = "local bad = {__tostring = function() error('e') end, __index = function() error('idx') end} ";
+  struct Case {
+    const char* code;
+    const char* contains;
+  };
+  const Case cases[] = {
+      {"debug.setmetatable(print, bad); local ok, m = pcall(Test.Counter.Track, nil, {f = print}); "
+       "debug.setmetatable(print, nil); return m",
+       "bad argument #2 to '?' (value whose __tostring works expected"},
+      {"return select(2, pcall(Common.Utils.HTTPManager.EncodeParams, {{'x', setmetatable({}, bad)}}))",
+       "__tostring works expected"},
+      {"return select(2, pcall(Common.Utils.HTTPManager.EncodeParams, {y = setmetatable({}, bad)}))",
+       "__tostring works expected"},
+      {"local o = Engine.SceneObject('x'); return select(2, pcall(o.AddComponent, o, setmetatable({}, bad)))",
+       "class table or registered class name expected"},
+  };
+  for (const auto& c : cases) {
+    Tracked::live = 0;
+    std::string r = Eval(std::string(raise) + c.code);
+    EXPECT_NE(r.find(c.contains), std::string::npos) << c.code << " gave " << r;
+    EXPECT_EQ(Tracked::live, 0) << c.code << ": an argument's destructor was skipped";
+  }
+  EXPECT_EQ(Eval("return tostring(print):sub(1, 9)"), "function:");
 }
 
 TEST_F(Binding, DestroyedObjectsTestNullAndCallbacksReachScripts) {
