@@ -1,12 +1,14 @@
 #include "serve/content_server.h"
 
-#include <chrono>
 #include <httplib.h>
+
+#include <chrono>
 #include <thread>
 
 #include "engine/core/format.h"
 #include "engine/net/byte_range.h"
 #include "serve/envelope_cipher.h"
+#include "serve/worker_pool.h"
 #include "serve/response_body.h"
 #include "serve/serve_log.h"
 #include "serve/served_file.h"
@@ -21,6 +23,7 @@ using engine::net::RangeRequest;
 namespace {
 
 constexpr size_t kWorkerThreads = 32;
+constexpr size_t kMostWorkerThreads = 1024;  // with workers held by clients that send too slowly
 
 bool IsUpdateCheck(std::string_view path) { return path == "/check_update" || path == "/releases"; }
 
@@ -73,11 +76,23 @@ bool ContentServer::Bind(std::string& error) {
     error = "serve: " + options_.root + " is not a folder";
     return false;
   }
-  server_->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+  // The library owns the pool it asks for and deletes it when listening ends.
+  const auto limit = std::chrono::milliseconds(static_cast<long long>(options_.headerTimeoutSeconds * 1000));
+  server_->new_task_queue = [this, limit] {
+    auto* pool = new WorkerPool(kWorkerThreads, kMostWorkerThreads, limit);
+    pool_ = pool;
+    return pool;
+  };
   server_->set_keep_alive_max_count(100000);
   server_->set_keep_alive_timeout(5);
   server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
-  server_->set_logger([](const httplib::Request& req, const httplib::Response& res) {
+  server_->set_read_timeout(std::chrono::milliseconds(static_cast<long long>(std::min(options_.headerTimeoutSeconds, 5.0) * 1000)));
+  server_->set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
+    if (WorkerPool* pool = pool_) pool->HeadersRead();
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  server_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+    if (WorkerPool* pool = pool_) pool->Answered();
     ServeLog(Format("{0} {1} -> {2}", req.method, req.path, res.status));
   });
   if (options_.port == 0) {
@@ -96,7 +111,10 @@ bool ContentServer::Bind(std::string& error) {
   return true;
 }
 
-void ContentServer::Run() { server_->listen_after_bind(); }
+void ContentServer::Run() {
+  server_->listen_after_bind();
+  pool_ = nullptr;
+}
 
 void ContentServer::Stop() {
   stopping_ = true;
