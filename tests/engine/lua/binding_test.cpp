@@ -118,6 +118,10 @@ TEST_F(Binding, NamingContractAndConversions) {
       {"return Test.Counter.Maybe(true)", "yes"},
       {"return Test.Counter.Mode.B", "1"},
       {"return math.type(Test.Counter(2).value)", "integer"},
+      // A whole-valued float reaches an integer parameter as that integer.
+      {"local c = Test.Counter(1); c:Add(2.0); return math.type(c.value) .. c.value", "integer3"},
+      {"local c = Test.Counter(2.0); c.value = c.value + 40.0; return math.type(c.value) .. c.value", "integer42"},
+      {"return Test.Counter.Pick(2.0)", "int"},
       {"return Test.Counter.Shared == Test.Counter.Shared", "true"},
       {"return rawequal(Test.Counter.Shared, Test.Counter.Shared)", "true"},
       {"return Engine.Vector3(1, 2, 3) + Engine.Vector3(1, 1, 1) == Engine.Vector3(2, 3, 4)", "true"},
@@ -139,6 +143,7 @@ TEST_F(Binding, ErrorsAreCleanLuaErrors) {
   const Case cases[] = {
       {"Test.Counter.Fails()", "host refused"},
       {"Test.Counter(1):Add('nope')", "bad argument #2 to 'Add' (number expected, got string)"},
+      {"Test.Counter(1):Add(1e300)", "bad argument #2 to 'Add' (number expected, got number)"},
       {"Test.Counter.Pick({})", "no form of 'Pick'"},
       {"local o = Engine.SceneObject('x'); Engine.Object.DestroyImmediate(o); return o.name", "destroyed"},
       {"Test.Counter(1).nothing = 1", "no such field"},
@@ -178,6 +183,17 @@ TEST_F(Binding, FailingMetamethodsDuringConversionDoNotUnwindCpp) {
     EXPECT_EQ(Tracked::live, 0) << c.code << ": an argument's destructor was skipped";
   }
   EXPECT_EQ(Eval("return tostring(print):sub(1, 9)"), "function:");
+}
+
+// A callback dropped by C++ stays referenced until the runtime's tick, and is released by it.
+TEST_F(Binding, TickReleasesDroppedFunctionReferences) {
+  EXPECT_EQ(Eval("held = setmetatable({}, {__mode = 'v'}); local f = function() end; held[1] = f; "
+                 "Test.Counter.Later(f); return 'ok'"),
+            "ok");
+  Counter::pending = nullptr;
+  EXPECT_EQ(Eval("collectgarbage(); collectgarbage(); return held[1] ~= nil"), "true") << "released before the tick";
+  rt.Tick();
+  EXPECT_EQ(Eval("collectgarbage(); collectgarbage(); return held[1] == nil"), "true") << "the tick released nothing";
 }
 
 TEST_F(Binding, DestroyedObjectsTestNullAndCallbacksReachScripts) {
