@@ -65,6 +65,34 @@ struct Counter {
   enum class Mode { A = 0, B = 1 };
 };
 
+// Holds a host object; hands it out by reference, as a field and through a free function.
+struct Holder {
+  Counter inner;
+  Counter& Inner() { return inner; }
+  static std::shared_ptr<Holder> Make() { return std::make_shared<Holder>(); }
+};
+const Counter& InnerOf(Holder& h) { return h.inner; }
+
+// Overloads registered with the weaker form first: the choice must not depend on the order.
+struct Forms {
+  static std::string Float(float) { return "float"; }
+  static std::string Int(int) { return "int"; }
+  static std::string Defaulted(int, std::optional<int>) { return "defaulted"; }
+  static std::string Exact(int) { return "exact"; }
+  static std::string Text(std::string) { return "text"; }
+};
+
+HEARTH_REGISTER {
+  engine::lua::ClassBuilder<Holder>("Test.Holder")
+      .constructor<&Holder::Make>()
+      .field<&Holder::inner>("inner")
+      .method<&Holder::Inner>("Inner")
+      .method<&InnerOf>("InnerOf");
+  engine::lua::ClassBuilder<Forms>("Test.Forms")
+      .staticOverloads<&Forms::Float, &Forms::Int, &Forms::Text>("Kind")
+      .staticOverloads<&Forms::Defaulted, &Forms::Exact>("Count");
+}
+
 HEARTH_REGISTER {
   engine::lua::ClassBuilder<Counter>("Test.Counter")
       .constructor<&Counter::Make>()
@@ -131,6 +159,18 @@ TEST_F(Binding, NamingContractAndConversions) {
       {"local o = Engine.SceneObject('x'); local c = o:AddComponent(Engine.Behaviour); return o:GetComponent('Behaviour') == c",
        "true"},
       {"return Engine.IsNull(nil)", "true"},
+      // Host objects returned by reference are the objects themselves.
+      {"local h = Test.Holder(); h:Inner().value = 5; return h.inner.value", "5"},
+      {"local h = Test.Holder(); h.inner.label = 'in'; return h:InnerOf():Describe()", "in=0"},
+      {"local h = Test.Holder(); return rawequal(h:Inner(), h.inner)", "true"},
+      {"local i = Test.Holder():Inner(); collectgarbage(); collectgarbage(); i:Add(3); return i.value", "3"},
+      // Overloads: exact count first, then the closest kinds, whatever the registration order.
+      {"return Test.Forms.Kind(1)", "int"},
+      {"return Test.Forms.Kind(1.5)", "float"},
+      {"return Test.Forms.Kind(2.0)", "float"},
+      {"return Test.Forms.Kind('1')", "text"},
+      {"return Test.Forms.Count(1)", "exact"},
+      {"return Test.Forms.Count(1, 2)", "defaulted"},
   };
   for (const auto& c : cases) EXPECT_EQ(Eval(c.code), c.want) << c.code;
 }
