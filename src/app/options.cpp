@@ -56,12 +56,9 @@ std::string Text(const nlohmann::json& j, const char* what) {
   return j.get<std::string>();
 }
 
-bool ApplyDeviceProfile(const std::string& path, std::string& error) {
-  std::string text, why;
-  if (!engine::ReadWholeFile(path, text, why)) {
-    error = "the device profile " + why;
-    return false;
-  }
+}  // namespace
+
+bool ApplyDeviceProfileText(std::string_view text, const std::string& path, std::string& error) {
   auto j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
     error = "the device profile " + path + " is not a readable JSON object";
@@ -92,6 +89,17 @@ bool ApplyDeviceProfile(const std::string& path, std::string& error) {
     return false;
   }
   return true;
+}
+
+namespace {
+
+bool ApplyDeviceProfile(const std::string& path, std::string& error) {
+  std::string text, why;
+  if (!engine::ReadWholeFile(path, text, why)) {
+    error = "the device profile " + why;
+    return false;
+  }
+  return ApplyDeviceProfileText(text, path, error);
 }
 
 }  // namespace

@@ -43,9 +43,13 @@ bool BuildSettings::LoadFromPackage(const std::string& packageDir, std::string* 
     if (error) *error = "settings.json: " + why;
     return false;
   }
+  return LoadFromText(text, error, file.string());
+}
+
+bool BuildSettings::LoadFromText(std::string_view text, std::string* error, const std::string& where) {
   nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
-    if (error) *error = "settings.json: not a JSON object: " + file.string();
+    if (error) *error = "settings.json: not a JSON object: " + where;
     return false;
   }
   BuildSettings s;

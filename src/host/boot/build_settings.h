@@ -3,6 +3,7 @@
 // documented default, so a package without the file still runs (against loopback servers).
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace Game {
 
@@ -33,6 +34,8 @@ struct BuildSettings {
   // malformed file, or a value of the wrong kind or out of range, is an error with a message saying
   // which key, and keeps the defaults.
   static bool LoadFromPackage(const std::string& packageDir, std::string* error);
+  // The same from the file's text; `where` names it in messages.
+  static bool LoadFromText(std::string_view text, std::string* error, const std::string& where = "settings.json");
 };
 
 }  // namespace Game
