@@ -93,7 +93,8 @@ int main() {
     double curlGrowth = static_cast<double>(curlBig - curlTiny) / 1024.0;
     std::printf("  curl growth          %7.2f MiB (peak %.2f MiB less %.2f MiB for a tiny file)\n", curlGrowth,
                 curlBig / 1024.0, curlTiny / 1024.0);
-    std::printf("  ratio hearth/curl growth %.2f\n", growthMiB / std::max(curlGrowth, 1.0 / 1024));
+    if (curlGrowth >= 0.1) std::printf("  ratio hearth/curl growth %.2f\n", growthMiB / curlGrowth);
+    else std::printf("  curl grew by less than 0.1 MiB: hearth grew %.2f MiB more\n", growthMiB - curlGrowth);
   }
   return growthMiB <= kLimitMiB ? 0 : 1;
 }
