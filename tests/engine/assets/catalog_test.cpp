@@ -177,6 +177,10 @@ TEST_F(CatalogTest, ABadCatalogFailsItsLoadAndRegistersNothing) {
        "lacks"},
       {"unknown type", R"({"locations":[{"keys":["a"],"id":"a","provider":"Engine.TextProvider","type":"Banana"}]})",
        "unknown type"},
+      {"dependency cycle",
+       R"({"locations":[{"keys":["a"],"id":"a","provider":"Engine.TextProvider","dependencies":["b"]},
+                        {"keys":["b"],"id":"b","provider":"Engine.TextProvider","dependencies":["a"]}]})",
+       "depends on itself"},
   };
   for (auto& c : cases) {
     hearth::test::WriteFile(pkg.dir.path() / "bad.json", c.text);
