@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/assets/asset.h"
 #include "engine/assets/builtin_providers.h"
@@ -22,7 +23,7 @@ struct CatalogState {
   std::map<std::string, std::string> properties;
   Catalog::IdTransform idTransform;
   std::unordered_map<std::string, std::weak_ptr<OpState>> shared;  // one operation per location and type
-  std::vector<std::shared_ptr<OpState>> live;                      // every operation with references
+  std::unordered_set<std::shared_ptr<OpState>> live;               // every operation with references
   std::deque<std::shared_ptr<OpState>> pending;                    // not started yet
   std::vector<std::shared_ptr<OpState>> running;                   // started, not done, with a tick
   std::map<int, AsyncOp> instances;                                // tracked instantiations by object id
@@ -139,7 +140,7 @@ namespace catalog_detail {
 std::shared_ptr<OpState> NewOperation(std::string name) {
   auto op = std::make_shared<OpState>();
   op->name = std::move(name);
-  S().live.push_back(op);
+  S().live.insert(op);
   return op;
 }
 
@@ -217,7 +218,7 @@ void Free(const std::shared_ptr<OpState>& op) {
   op->start = nullptr;
   auto deps = std::move(op->dependencies);
   op->dependencies.clear();
-  s.live.erase(std::remove(s.live.begin(), s.live.end(), op), s.live.end());
+  s.live.erase(op);  // constant time: a burst of releases must not cost the square of its size
   for (auto& d : deps) d.Release();
 }
 
