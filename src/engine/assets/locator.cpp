@@ -1,5 +1,6 @@
 #include "engine/assets/locator.h"
 
+#include <functional>
 #include <stdexcept>
 
 #include "engine/assets/location_json.h"
@@ -60,6 +61,22 @@ std::shared_ptr<LocationMap> LocationMap::FromCatalogJson(const json& j, std::st
     for (auto& k : records.back().keys) byKey.emplace(k, records.back().location);
     byKey.emplace(records.back().location->primaryKey(), records.back().location);
   }
+  // Dependencies must not come back to a location: a cycle would never load (and never be freed).
+  std::map<std::string, std::vector<std::string>> depKeys;
+  for (auto& r : records) depKeys[r.location->primaryKey()] = r.dependencyKeys;
+  std::map<std::string, int> state;  // 1 visiting, 2 done
+  std::function<void(const std::string&)> visit = [&](const std::string& key) {
+    auto target = byKey.find(key);
+    if (target == byKey.end()) return;
+    const std::string& pk = target->second->primaryKey();
+    int& st = state[pk];
+    if (st == 2) return;
+    if (st == 1) throw std::runtime_error("location " + pk + " depends on itself through its dependencies");
+    st = 1;
+    for (auto& d : depKeys[pk]) visit(d);
+    state[pk] = 2;
+  };
+  for (auto& r : records) visit(r.location->primaryKey());
   for (auto& r : records) {
     std::vector<LocationPtr> deps;
     for (auto& k : r.dependencyKeys) {
