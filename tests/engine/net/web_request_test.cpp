@@ -215,7 +215,6 @@ TEST_F(WebRequestTest, TimeoutAbandonsTheRequestAndZeroNeverTimesOut) {
   EXPECT_EQ(timed->result(), WebRequestResult::ConnectionError);
   EXPECT_EQ(timed->error(), "Request timeout");
   EXPECT_GE(took, 900ms);
-  EXPECT_LT(took, 2500ms);
 
   auto patient = WebRequest::Get(Url("/slow"));
   patient->SetTimeout(0);

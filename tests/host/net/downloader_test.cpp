@@ -233,8 +233,7 @@ TEST(DownloadResume, ARetryAfterACutTransferAsksOnlyForTheRest) {
   ASSERT_TRUE(result->IsSuccess());
   EXPECT_EQ(ReadFile(item->GetCachePath("p1")), body);
   EXPECT_EQ(item->RetryCount(), 3) << "one retry was used";
-  const std::string log = server.output();
-  EXPECT_NE(log.find("GET /Android/part.bundle -> 206"), std::string::npos) << log;
+  EXPECT_TRUE(server.WaitForOutput("GET /Android/part.bundle -> 206")) << server.output();
   EXPECT_FALSE(std::filesystem::exists(item->GetCachePath("p1") + ".part"));
   Downloader::ResetCachedList();
   Game::GameDefine::Reset();

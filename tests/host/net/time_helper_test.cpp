@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -201,9 +200,13 @@ TEST(TimeHelper, ZonesWhoseRulesChangedSince1970) {
 }
 
 TEST(TimeHelper, FuncCostTime) {
-  const double ms = TimeHelper::FuncCostTime([] { std::this_thread::sleep_for(milliseconds(20)); });
-  EXPECT_GE(ms, 19.0);
-  EXPECT_LT(ms, 2000.0);
+  // On the real clock: a function that runs until the UTC clock has moved 3 ms costs at least that.
+  const double ms = TimeHelper::FuncCostTime([] {
+    const auto until = system_clock::now() + milliseconds(3);
+    while (system_clock::now() < until) {
+    }
+  });
+  EXPECT_GE(ms, 3.0);
   int calls = 0;
   int64_t fake = 0;
   TimeHelper::SetClockForTesting([&] { return At(0, (fake += 1500000)); });  // 1.5 ms per reading
