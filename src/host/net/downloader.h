@@ -39,7 +39,9 @@ class Downloader : public std::enable_shared_from_this<Downloader> {
   int FailedCount() const { return failedCount_; }
   int DoneCount() const { return static_cast<int>(DoneList.size()); }
   bool IsAbort() const { return isAbort_; }
-  uint64_t TotalSize() const { return m_TotalSize; }
+  // Both count the bundles already held (at their catalog size) and every queued item (at the size the
+  // server gave, once known): a queue that succeeds ends with CurrentSize equal to TotalSize.
+  uint64_t TotalSize() const;
   uint64_t CurrentSize() const;
   bool IsDone() const { return DoneCount() >= totalCount_; }
 
@@ -55,7 +57,7 @@ class Downloader : public std::enable_shared_from_this<Downloader> {
   int succeesCount_ = 0;
   int failedCount_ = 0;
   bool isAbort_ = false;
-  uint64_t m_TotalSize = 0;
+  uint64_t heldSize_ = 0;  // bundles of the list that were already held
   static inline int downloadingCount_ = 0;
   static inline double lastIndexWrite_ = -1e9;
   static inline bool indexWritePending_ = false;
