@@ -46,6 +46,7 @@ bool BuildSettings::LoadFromPackage(const std::string& packageDir, std::string* 
             Read(j, "relGatewayHost", s.relGatewayHost, error) && Read(j, "aesKey", s.aesKey, error) &&
             Read(j, "aesIv", s.aesIv, error) && Read(j, "lzmaOffset", s.lzmaOffset, error) &&
             Read(j, "lzmaMaxSize", s.lzmaMaxSize, error) && Read(j, "extraCaFile", s.extraCaFile, error);
+  ok = ok && Read(j, "gzipMaxSize", s.gzipMaxSize, error);
   if (!ok) return false;
   if (s.lzmaOffset < 1 || s.lzmaOffset > 255) {
     if (error) *error = "settings.json: \"lzmaOffset\" must be a whole number from 1 to 255";
