@@ -286,11 +286,16 @@ Request HTTPManager::SendHttpRequestSync(const std::string& _url, const std::str
 
 std::string HTTPManager::LoadStreamingTextAsset(const std::string& filePath) {
   if (filePath.find("://") != std::string::npos) {
-    Request r = WebRequest::Get(filePath);
-    r->Send();
-    r->Wait();
-    if (!Failed(*r)) return r->text();
-    engine::Log::Info(r->error());
+    try {
+      Request r = WebRequest::Get(filePath);
+      r->Send();
+      r->Wait();
+      // A failed request still hands back what the server sent (an error page's body).
+      if (Failed(*r)) engine::Log::Info(r->error());
+      return r->text();
+    } catch (const std::exception& e) {
+      engine::Log::Info(e.what());  // the request path raised: read the file directly
+    }
   }
   return FileHelper::SafeReadAllText(filePath).value_or("");
 }

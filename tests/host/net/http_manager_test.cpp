@@ -177,6 +177,9 @@ TEST_F(Http, StreamingTextAndRecords) {
   EXPECT_EQ(HTTPManager::LoadStreamingTextAsset(Url("/hello.txt")), "hello world");
   WriteFile(data.path() / "local.txt", "local text");
   EXPECT_EQ(HTTPManager::LoadStreamingTextAsset(data.str() + "/local.txt"), "local text");
+  log.Clear();
+  EXPECT_EQ(HTTPManager::LoadStreamingTextAsset(Url("/fail.txt")), "fault: status 500\n") << "the body of a failed request";
+  EXPECT_FALSE(log.lines().empty()) << "and the error is logged";
 
   std::vector<std::pair<std::string, std::string>> events;
   HTTPManager::scriptEvents() = [&](const std::string& cmd, Request r) { events.emplace_back(cmd, r->text()); };
