@@ -336,6 +336,34 @@ TEST_F(Downloads, NumbersOutOfRangeCostOnlyTheirIndexEntry) {
   for (const char* key : {"a.b", "c.d", "e.f", "g.h", "i.j", "k.l", "m.n"}) EXPECT_TRUE(Logged(std::string("entry ") + key)) << key;
 }
 
+TEST_F(Downloads, AFailureWithNothingRunningDrainsTheRest) {
+  auto refused = std::make_shared<DownloadItem>(Game::GameDefine::ASSETS_CDN_URL() + "/r.bundle", "", "../x", 0, 1);
+  auto b = Bundle("b.bundle", "bbb", "b1");
+  auto c = Bundle("c.bundle", "ccc", "c1");
+  auto result = Downloader::CreateDownload({refused, b, c});
+  ASSERT_TRUE(result->IsDone()) << "the waiting items are given up with the failed one";
+  EXPECT_EQ(result->downloader()->FailedCount(), 3);
+  EXPECT_EQ(result->downloader()->SucceesCount(), 0);
+  EXPECT_EQ(result->downloader()->DoneList.size(), 3u);
+  EXPECT_TRUE(result->downloader()->DownloadItems.empty());
+  EXPECT_FALSE(result->IsSuccess());
+  EXPECT_FALSE(std::filesystem::exists(b->GetCachePath("b1")));
+}
+
+TEST_F(Downloads, TheServersSizeIsTakenAsTrue) {
+  const std::string body(5000, 's');
+  WriteFile(root.path() / "Android/sized.bundle", body);
+  auto item = std::make_shared<DownloadItem>(Game::GameDefine::ASSETS_CDN_URL() + "/sized.bundle", "", "z1", Crc(body), 100);
+  auto result = Downloader::CreateDownload({item});
+  EXPECT_EQ(result->TotalSize(), 100u) << "the catalog's size until the server tells";
+  Run(*result);
+  ASSERT_TRUE(result->IsSuccess());
+  EXPECT_TRUE(Logged("init size->100 real size->5000"));
+  EXPECT_EQ(item->TotalSize(), 5000u);
+  EXPECT_EQ(result->TotalSize(), 5000u);
+  EXPECT_FLOAT_EQ(result->Percent(), 1.f);
+}
+
 TEST_F(Downloads, TwoItemsForOneUrlAreOneTransfer) {
   const std::string body(50000, 'z');
   auto first = Bundle("same.bundle", body, "s1");
