@@ -30,7 +30,9 @@ class Downloader : public std::enable_shared_from_this<Downloader> {
   // After a finished bundle: writes the index now, or, when it was written less than
   // kIndexWriteInterval ago, once that interval has passed (and always when a queue ends).
   static void RequestIndexWrite();
-  static constexpr double kIndexWriteInterval = 0.05;
+  // Each write is synced to disk (some milliseconds on the main thread), so they are kept at most one a
+  // second; a crash costs at most that second of finished bundles, which are then fetched again.
+  static constexpr double kIndexWriteInterval = 1.0;
   // Forgets the index in memory, so the next use reads the file again (a new run in the same process).
   static void ResetCachedList();
 
