@@ -107,6 +107,9 @@ std::shared_ptr<DownloadResult> Downloader::CreateDownload(const std::vector<Ite
     }
   }
   for (const auto& [key, size] : heldSizes) d->heldSize_ += size;
+  // Nothing the index must remember has finished yet: the interval runs from here, so the first bundles
+  // of a queue wait like any others (at most one interval; the queue's end writes the index anyway).
+  lastIndexWrite_ = engine::Time::realtimeSinceStartup();
   d->succeesCount_ = 0;
   d->failedCount_ = 0;
   d->isAbort_ = false;

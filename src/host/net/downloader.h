@@ -27,8 +27,8 @@ class Downloader : public std::enable_shared_from_this<Downloader> {
   static std::string GetUrlCachedPath(const std::string& url, const std::string& hash);
   static std::shared_ptr<class DownloadResult> CreateDownload(const std::vector<Item>& downloadItems);
   static void SerializationCachedFile();
-  // After a finished bundle: writes the index now, or, when it was written less than
-  // kIndexWriteInterval ago, once that interval has passed (and always when a queue ends).
+  // After a finished bundle: writes the index now, or, when it was written (or a queue started) less
+  // than kIndexWriteInterval ago, once that interval has passed (and always when a queue ends).
   static void RequestIndexWrite();
   // Each write is synced to disk (some milliseconds on the main thread), so they are kept at most one a
   // second; a crash costs at most that second of finished bundles, which are then fetched again.
