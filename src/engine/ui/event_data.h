@@ -6,7 +6,7 @@
 
 #include "engine/core/math/vector2.h"
 #include "engine/core/math/vector3.h"
-#include "engine/core/object.h"
+#include "engine/core/scene_object.h"
 
 namespace engine {
 

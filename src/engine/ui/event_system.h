@@ -5,6 +5,7 @@
 // enabled event system is the current one; disabling it hands over to the one before.
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -58,11 +59,13 @@ class EventSystem : public Behaviour {
   void ProcessMoveAndDrag(PointerEventData& data);
   void HandleEnterExit(PointerEventData& data, SceneObject* newEnter);
   void ProcessSelectionAndNavigation();
-  void RemovePointer(int pointerId);
+  // Ends a held pointer without a click: up, end of drag, exit.
+  void CancelPointer(int pointerId);
 
   Ref<SceneObject> selected_;
   bool selecting_ = false;
   std::unordered_map<int, std::shared_ptr<PointerEventData>> pointers_;
+  std::unordered_set<int> held_;  // fingers down (and the mouse, -1, while its button is)
   std::vector<RaycastResult> hits_;  // reused every raycast
   std::shared_ptr<BaseEventData> baseData_;
   std::shared_ptr<AxisEventData> axisData_;
