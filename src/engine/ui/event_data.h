@@ -13,6 +13,7 @@ namespace engine {
 class SceneObject;
 class EventSystem;
 class BaseRaycaster;
+class ScreenProjector;
 
 // One hit of a raycast, in the order the event system sorts hits (front-most first).
 struct RaycastResult {
@@ -76,6 +77,10 @@ class PointerEventData : public BaseEventData {
   RaycastResult pointerCurrentRaycast;  // the front-most hit now
   RaycastResult pointerPressRaycast;    // the front-most hit at the press
   std::vector<Ref<SceneObject>> hovered;  // every object the pointer is inside, by enter order
+  // The camera of the raycaster that found the press / the entered object; null for screen-space
+  // canvases, whose UI world coordinates are screen pixels.
+  const ScreenProjector* pressEventCamera = nullptr;
+  const ScreenProjector* enterEventCamera = nullptr;
 
   bool IsPointerMoving() const { return delta.sqrMagnitude() > 0; }
   bool IsScrolling() const { return scrollDelta.sqrMagnitude() > 0; }
