@@ -8,7 +8,7 @@ void Button::Press() {
 }
 
 void Button::OnPointerClick(PointerEventData& e) {
-  if (e.button != PointerEventData::InputButton::Left) return;
+  if (e.button != PointerButton::Left) return;
   Press();
 }
 

@@ -5,7 +5,7 @@
 
 namespace engine {
 
-class Button : public Selectable, public IPointerClickHandler, public ISubmitHandler {
+class Button : public Selectable, public PointerClickHandler, public SubmitHandler {
  public:
   UiEvent<> onClick;
 

@@ -49,6 +49,26 @@ bool Graphic::Raycast(Vector2 screenPoint, const ScreenProjector* camera) const 
   return IsRaycastLocationValid(screenPoint, camera);
 }
 
+Rect Graphic::screenRect(const ScreenProjector* camera) const {
+  UiRect* r = rectTransform();
+  if (!r) return Rect{};
+  const Rect& lr = r->rect();
+  const Rect padded = Rect::MinMaxRect(lr.xMin() + raycastPadding.x, lr.yMin() + raycastPadding.y,
+                                       lr.xMax() - raycastPadding.z, lr.yMax() - raycastPadding.w);
+  const Matrix4x4& m = r->localToWorldMatrix();
+  const Vector3 local[4] = {{padded.xMin(), padded.yMin(), 0}, {padded.xMin(), padded.yMax(), 0},
+                            {padded.xMax(), padded.yMax(), 0}, {padded.xMax(), padded.yMin(), 0}};
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (const Vector3& p : local) {
+    const Vector2 s = UiGeometry::WorldToScreenPoint(camera, m.MultiplyPoint3x4(p));
+    x0 = std::fmin(x0, s.x);
+    y0 = std::fmin(y0, s.y);
+    x1 = std::fmax(x1, s.x);
+    y1 = std::fmax(y1, s.y);
+  }
+  return Rect::MinMaxRect(x0, y0, x1, y1);
+}
+
 const UiMesh& Graphic::mesh() {
   Rebuild();
   return mesh_;

@@ -31,6 +31,8 @@ class Graphic : public UiBehaviour {
   // inside the padded rectangle and inside every enclosing RectMask, no canvas group above blocking
   // raycasts, and the graphic's own IsRaycastLocationValid.
   bool Raycast(Vector2 screenPoint, const ScreenProjector* camera) const;
+  // Axis-aligned screen bounds of the rectangle (padding applied), for a raycaster's quick reject.
+  Rect screenRect(const ScreenProjector* camera = nullptr) const;
   virtual bool IsRaycastLocationValid(Vector2 /*screenPoint*/, const ScreenProjector* /*camera*/) const { return true; }
 
   // The geometry, rebuilt now if dirty.

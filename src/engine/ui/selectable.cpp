@@ -3,6 +3,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
 #include "engine/assets/texture.h"
 #include "engine/ui/image.h"
@@ -14,7 +15,9 @@ void (*Selectable::animationTrigger)(Selectable*, const std::string&) = nullptr;
 void Selectable::SetInteractable(bool on) {
   if (interactable_ == on) return;
   interactable_ = on;
-  if (!on && hasSelection_ && EventSystemHooks::Current().setSelected) EventSystemHooks::Current().setSelected(nullptr);
+  if (!on && hasSelection_)
+    if (EventSystem* es = EventSystem::current(); es && es->currentSelectedObject() == sceneObject())
+      es->SetSelectedObject(nullptr);
   EvaluateAndTransition(false);
 }
 
@@ -36,8 +39,8 @@ Selectable::State Selectable::currentState() const {
 }
 
 void Selectable::Select() {
-  auto& hooks = EventSystemHooks::Current();
-  if (hooks.setSelected) hooks.setSelected(sceneObject());
+  EventSystem* es = EventSystem::current();
+  if (es && !es->alreadySelecting()) es->SetSelectedObject(sceneObject());
 }
 
 void Selectable::OnPointerEnter(PointerEventData&) {
@@ -51,14 +54,17 @@ void Selectable::OnPointerExit(PointerEventData&) {
 }
 
 void Selectable::OnPointerDown(PointerEventData& e) {
-  if (e.button != PointerEventData::InputButton::Left) return;
-  if (IsInteractable()) Select();
+  if (e.button != PointerButton::Left) return;
+  if (IsInteractable()) {
+    EventSystem* es = e.eventSystem() ? e.eventSystem() : EventSystem::current();
+    if (es && !es->alreadySelecting()) es->SetSelectedObject(sceneObject(), &e);
+  }
   pointerDown_ = true;
   EvaluateAndTransition(false);
 }
 
 void Selectable::OnPointerUp(PointerEventData& e) {
-  if (e.button != PointerEventData::InputButton::Left) return;
+  if (e.button != PointerButton::Left) return;
   pointerDown_ = false;
   EvaluateAndTransition(false);
 }

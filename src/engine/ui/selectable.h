@@ -5,6 +5,7 @@
 
 #include "engine/core/math/color.h"
 #include "engine/core/object.h"
+#include "engine/ui/event_data.h"
 #include "engine/ui/event_handlers.h"
 #include "engine/ui/ui_behaviour.h"
 
@@ -31,13 +32,13 @@ struct SpriteState {
 };
 
 class Selectable : public UiBehaviour,
-                   public IPointerEnterHandler,
-                   public IPointerExitHandler,
-                   public IPointerDownHandler,
-                   public IPointerUpHandler,
-                   public ISelectHandler,
-                   public IDeselectHandler,
-                   public IMoveHandler {
+                   public PointerEnterHandler,
+                   public PointerExitHandler,
+                   public PointerDownHandler,
+                   public PointerUpHandler,
+                   public SelectHandler,
+                   public DeselectHandler,
+                   public MoveHandler {
  public:
   enum class Transition { None = 0, ColorTint = 1, SpriteSwap = 2, Animation = 3 };
   enum class State { Normal = 0, Highlighted = 1, Pressed = 2, Selected = 3, Disabled = 4 };
@@ -60,6 +61,7 @@ class Selectable : public UiBehaviour,
   bool isPointerInside() const { return pointerInside_; }
   bool isPointerDown() const { return pointerDown_; }
 
+  // Makes this the selected object of the current event system (when there is one).
   void Select();
 
   void OnPointerEnter(PointerEventData& e) override;

@@ -29,7 +29,6 @@ Canvas* RectCanvas(UiRect& r) { return r.canvas(); }
 void ForceUpdate(Canvas& c) { c.UpdateLayout(); }
 int GraphicCount(Canvas& c) { return static_cast<int>(c.graphics().size()); }
 Canvas* GraphicCanvas(Graphic& g) { return g.canvas(); }
-UiRect* GraphicRect(Graphic& g) { return g.rectTransform(); }
 int QuadCount(Graphic& g) { return g.mesh().quadCount(); }
 int TriangleCount(Graphic& g) { return g.mesh().triangleCount(); }
 float CanvasScaleFactor(Canvas& c) { return c.scaleFactor(); }
