@@ -71,6 +71,13 @@ class Transform : public Component {
   friend class SceneObject;
   friend class World;
   void MarkDirty();
+  // Hooks for transforms that lay themselves out (UI rectangles): after this one moved to another parent,
+  // after its list of children changed, after its object's activeInTree changed, after it replaced the
+  // object's previous transform.
+  virtual void OnParentChanged() {}
+  virtual void OnChildrenChanged() {}
+  virtual void OnActiveChanged() {}
+  virtual void OnTakenOver() {}
   // Copies placement, parent and children from the transform this one replaces.
   void TakeOver(Transform& old);
 
