@@ -45,9 +45,20 @@ int GraphicRaycaster::renderOrderPriority() const {
   return INT_MIN;
 }
 
-bool GraphicRaycaster::CacheValid(Canvas*, const std::vector<Graphic*>& list) const {
+namespace {
+// The canvas's count of drawing-list rebuilds, where it keeps one.
+template <typename C>
+long long OrderVersionOf(const C& c) {
+  if constexpr (requires { c.orderVersion(); }) return static_cast<long long>(c.orderVersion());
+  else return -1;
+}
+}  // namespace
+
+bool GraphicRaycaster::CacheValid(Canvas* c, const std::vector<Graphic*>& list) const {
   if (stamp_ != Transform::changeStamp() || screenW_ != Screen::width() || screenH_ != Screen::height()) return false;
-  if (list.size() != graphics_.size()) return false;
+  if (list.size() != graphics_.size() || list.data() != listData_) return false;
+  const long long version = OrderVersionOf(*c);
+  if (version >= 0) return version == orderVersion_;
   // The drawing list may have been rebuilt with other members: the same members in the same order
   // keep every cached rectangle right, since none of their transforms changed.
   for (size_t i = 0; i < list.size(); ++i)
@@ -55,8 +66,10 @@ bool GraphicRaycaster::CacheValid(Canvas*, const std::vector<Graphic*>& list) co
   return true;
 }
 
-void GraphicRaycaster::RebuildCache(const std::vector<Graphic*>& list) {
+void GraphicRaycaster::RebuildCache(Canvas* c, const std::vector<Graphic*>& list) {
   graphics_.assign(list.begin(), list.end());
+  listData_ = list.data();
+  orderVersion_ = OrderVersionOf(*c);
   rects_.resize(list.size());
   for (size_t i = 0; i < list.size(); ++i) rects_[i] = list[i]->screenRect(nullptr);
   // Reading the matrices cleaned them: later changes bump the stamp from here.
@@ -134,7 +147,7 @@ void GraphicRaycaster::Collect(const PointerEventData& data, Canvas* c, const Sc
     }
     return;
   }
-  if (!CacheValid(c, list)) RebuildCache(list);
+  if (!CacheValid(c, list)) RebuildCache(c, list);
   // Front-most first: the drawing list runs back to front.
   const Rect* rects = rects_.data();
   for (size_t i = rects_.size(); i-- > 0;) {

@@ -34,12 +34,14 @@ class GraphicRaycaster : public BaseRaycaster {
  private:
   void Collect(const PointerEventData& data, Canvas* c, const ScreenProjector* camera);
   bool CacheValid(Canvas* c, const std::vector<Graphic*>& list) const;
-  void RebuildCache(const std::vector<Graphic*>& list);
+  void RebuildCache(Canvas* c, const std::vector<Graphic*>& list);
 
   // Parallel arrays: the loop over rectangles touches nothing else.
   std::vector<Rect> rects_;
   std::vector<Graphic*> graphics_;
   unsigned long long stamp_ = ~0ull;
+  const Graphic* const* listData_ = nullptr;
+  long long orderVersion_ = -1;
   int screenW_ = -1, screenH_ = -1;
   std::vector<Graphic*> candidates_;
 };
