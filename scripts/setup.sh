@@ -7,6 +7,7 @@ packages=(
   libcurl4-openssl-dev curl libssl-dev openssl zlib1g-dev liblzma-dev xz-utils gzip tzdata
   libpng-dev libstb-dev rapidjson-dev nlohmann-json3-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev nginx-light
+  libfreetype-dev libharfbuzz-dev libfontconfig-dev fontconfig fonts-noto-cjk fonts-wqy-microhei
 )
 missing=()
 for p in "${packages[@]}"; do
