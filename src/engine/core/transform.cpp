@@ -16,6 +16,7 @@ void Transform::MarkDirty() {
     return;
   }
   dirty_ = true;
+  ++s_changeStamp;
   for (Transform* c : children_) c->MarkDirty();
 }
 

@@ -62,6 +62,10 @@ class Transform : public Component {
   void SetAsFirstSibling() { SetSiblingIndex(0); }
   void SetAsLastSibling();
 
+  // Bumped whenever a transform whose world matrix was computed changes: caches of world placements
+  // (the UI raycaster's screen rectangles) are valid while it stays the same.
+  static unsigned long long changeStamp() { return s_changeStamp; }
+
   // A child by name, or by a path of names "a/b/c"; direct children only at each level.
   Transform* Find(std::string_view path) const;
   // Depth-first search of the whole subtree by name (not including this one).
@@ -88,6 +92,7 @@ class Transform : public Component {
   std::vector<Transform*> children_;
   mutable Matrix4x4 localToWorld_;
   mutable bool dirty_ = true;
+  static inline unsigned long long s_changeStamp = 0;
 };
 
 }  // namespace engine

@@ -8,8 +8,12 @@
 
 namespace engine {
 
+class ScreenProjector;
+
 class BaseRaycaster : public Behaviour {
  public:
+  // The camera its rays come from; null for screen-space UI, whose world coordinates are pixels.
+  virtual const ScreenProjector* eventCamera() const { return nullptr; }
   // Appends the hits at data.position to `results`.
   virtual void Raycast(const PointerEventData& data, std::vector<RaycastResult>& results) = 0;
   // Higher draws in front. Screen-overlay canvases rank above every camera.

@@ -30,6 +30,12 @@ Transform* CommonRoot(SceneObject* a, SceneObject* b) {
   return nullptr;
 }
 
+const ScreenProjector* CameraOf(const RaycastResult& r) {
+  for (BaseRaycaster* m : BaseRaycaster::All())  // the module may have gone since the raycast
+    if (m == r.module) return m->eventCamera();
+  return nullptr;
+}
+
 }  // namespace
 
 EventSystem* EventSystem::current() { return Systems().empty() ? nullptr : Systems().back(); }
@@ -203,6 +209,7 @@ void EventSystem::ProcessPress(PointerEventData& data, bool pressed, bool releas
     data.useDragThreshold = true;
     data.pressPosition = data.position;
     data.pointerPressRaycast = data.pointerCurrentRaycast;
+    data.pressEventCamera = CameraOf(data.pointerCurrentRaycast);
     // Pressing somewhere else drops the selection; a selectable re-selects itself on its down.
     if (GetEventHandler(over, EventTriggerType::Select) != selected_.get()) SetSelectedObject(nullptr, &data);
     HandleEnterExit(data, over);
@@ -272,6 +279,7 @@ void EventSystem::HandleEnterExit(PointerEventData& data, SceneObject* newEnter)
     }
   }
   data.pointerEnter = Ref<SceneObject>(newEnter);
+  data.enterEventCamera = CameraOf(data.pointerCurrentRaycast);
   for (Transform* t = newEnter->transform(); t && t != common; t = t->parent()) {
     ExecuteEvent(t->sceneObject(), EventTriggerType::PointerEnter, data);
     data.hovered.emplace_back(t->sceneObject());
