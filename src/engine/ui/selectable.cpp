@@ -1,5 +1,8 @@
 #include "engine/ui/selectable.h"
 
+#include <nlohmann/json.hpp>
+
+#include "engine/core/math/math_json.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/ui/canvas_group.h"
@@ -21,7 +24,25 @@ void Selectable::SetInteractable(bool on) {
   EvaluateAndTransition(false);
 }
 
-Graphic* Selectable::targetGraphic() const { return targetGraphic_.get(); }
+void from_json(const nlohmann::json& j, ColorBlock& c) {
+  if (!j.is_object()) throw nlohmann::json::type_error::create(302, "colors must be an object", &j);
+  if (j.contains("normalColor")) c.normalColor = j["normalColor"].get<Color>();
+  if (j.contains("highlightedColor")) c.highlightedColor = j["highlightedColor"].get<Color>();
+  if (j.contains("pressedColor")) c.pressedColor = j["pressedColor"].get<Color>();
+  if (j.contains("selectedColor")) c.selectedColor = j["selectedColor"].get<Color>();
+  if (j.contains("disabledColor")) c.disabledColor = j["disabledColor"].get<Color>();
+  if (j.contains("colorMultiplier")) c.colorMultiplier = j["colorMultiplier"].get<float>();
+  if (j.contains("fadeDuration")) c.fadeDuration = j["fadeDuration"].get<float>();
+}
+
+Graphic* Selectable::targetGraphic() const {
+  // Found lazily: templates set the path after the component was added, and may add the graphic later.
+  if (!targetGraphic_) {
+    SceneObject* o = targetGraphicPath.empty() ? sceneObject() : ResolveObjectPath(this, targetGraphicPath);
+    if (o) const_cast<Selectable*>(this)->targetGraphic_ = Ref<Graphic>(o->GetComponent<Graphic>());
+  }
+  return targetGraphic_.get();
+}
 
 void Selectable::SetTargetGraphic(Graphic* g) {
   targetGraphic_ = Ref<Graphic>(g);
@@ -81,9 +102,7 @@ void Selectable::OnDeselect(BaseEventData&) {
 
 void Selectable::OnMove(AxisEventData&) {}
 
-void Selectable::Awake() {
-  if (!targetGraphic_) targetGraphic_ = Ref<Graphic>(sceneObject()->GetComponent<Graphic>());
-}
+void Selectable::Awake() {}
 
 void Selectable::OnEnable() { EvaluateAndTransition(true); }
 

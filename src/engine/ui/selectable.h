@@ -1,6 +1,7 @@
 #pragma once
 // Base of the interactive controls: interactable flag (combined with canvas groups), a visual transition
 // between normal, highlighted, pressed, selected and disabled, and selection through the event system.
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 #include "engine/core/math/color.h"
@@ -23,6 +24,9 @@ struct ColorBlock {
   float colorMultiplier = 1;
   float fadeDuration = 0.1f;
 };
+
+// Template form: {"normalColor": [r,g,b,a], ..., "colorMultiplier": 1, "fadeDuration": 0.1}.
+void from_json(const nlohmann::json& j, ColorBlock& c);
 
 struct SpriteState {
   Ref<Sprite> highlightedSprite;
@@ -49,6 +53,9 @@ class Selectable : public UiBehaviour,
   // Animation transition: the trigger names sent to an animation component on the object.
   std::string normalTrigger = "Normal", highlightedTrigger = "Highlighted", pressedTrigger = "Pressed",
               selectedTrigger = "Selected", disabledTrigger = "Disabled";
+
+  // Template form of the target graphic: a path from this object (see ResolveObjectPath).
+  std::string targetGraphicPath;
 
   bool interactable() const { return interactable_; }
   void SetInteractable(bool on);

@@ -1,11 +1,19 @@
 #pragma once
 // Base of UI components: hears when its rectangle, its canvas or its parent's layout changes.
+#include <string>
+
 #include "engine/core/component.h"
 
 namespace engine {
 
 class UiRect;
 class Canvas;
+
+class SceneObject;
+
+// Object references written in templates: "" the component's own object; "a/b" a descendant; "../x" up a
+// level, then down; "/Name" an active object anywhere, by name. Null when nothing is there.
+SceneObject* ResolveObjectPath(const Component* from, const std::string& path);
 
 class UiBehaviour : public Behaviour {
  public:

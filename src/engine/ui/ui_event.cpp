@@ -4,31 +4,10 @@
 #include "engine/core/reflect.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/ui/ui_behaviour.h"
 
 namespace engine {
 namespace {
-
-SceneObject* ResolveTarget(const std::string& path, const Component* owner) {
-  SceneObject* at = owner ? owner->sceneObject() : nullptr;
-  if (path.empty()) return at;
-  if (path[0] == '/') return SceneObject::Find(std::string_view(path).substr(1));
-  std::string_view rest = path;
-  while (at && rest.substr(0, 3) == "../") {
-    Transform* p = at->transform()->parent();
-    at = p ? p->sceneObject() : nullptr;
-    rest.remove_prefix(3);
-  }
-  if (!at) return nullptr;
-  if (rest.empty() || rest == "..") {
-    if (rest == "..") {
-      Transform* p = at->transform()->parent();
-      return p ? p->sceneObject() : nullptr;
-    }
-    return at;
-  }
-  Transform* t = at->transform()->Find(rest);
-  return t ? t->sceneObject() : nullptr;
-}
 
 // "SetActive" names the property "active"; "SetEnabled" "enabled".
 std::string PropertyName(const std::string& member) {
@@ -52,7 +31,7 @@ void from_json(const nlohmann::json& j, PersistentCall& call) {
 
 bool InvokePersistentCall(const PersistentCall& call, const Component* owner, const nlohmann::json& eventArgument) {
   const std::string where = "UI listener " + (call.component.empty() ? "" : call.component + ".") + call.member;
-  SceneObject* target = ResolveTarget(call.target, owner);
+  SceneObject* target = ResolveObjectPath(owner, call.target);
   if (!target) {
     Log::Error(where + ": no object at \"" + call.target + "\"");
     return false;

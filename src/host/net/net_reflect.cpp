@@ -130,6 +130,8 @@ HEARTH_REGISTER {
       .method<&HTTPManager::Get>("Get")
       .method<&HTTPManager::Post>("Post")
       .method<&HTTPManager::TouchFile>("TouchFile")
+      .method<&HTTPManager::GetAssetBundle>("GetAssetBundle")
+      .staticMethod<&HTTPManager::CreateAssetBundleCache>("CreateAssetBundleCache")
       .method<&DownloadFile>("DownloadFile")
       .method<&HTTPManager::UploadFile>("UploadFile")
       .method<&HTTPManager::UploadLocalRrecord>("UploadLocalRrecord")
