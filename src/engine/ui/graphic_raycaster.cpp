@@ -1,6 +1,7 @@
 #include "engine/ui/graphic_raycaster.h"
 
 #include <climits>
+#include <cstring>
 #include <cmath>
 
 #include "engine/core/screen.h"
@@ -61,9 +62,7 @@ bool GraphicRaycaster::CacheValid(Canvas* c, const std::vector<Graphic*>& list) 
   if (version >= 0) return version == orderVersion_;
   // The drawing list may have been rebuilt with other members: the same members in the same order
   // keep every cached rectangle right, since none of their transforms changed.
-  for (size_t i = 0; i < list.size(); ++i)
-    if (list[i] != graphics_[i]) return false;
-  return true;
+  return list.empty() || std::memcmp(list.data(), graphics_.data(), list.size() * sizeof(Graphic*)) == 0;
 }
 
 void GraphicRaycaster::RebuildCache(Canvas* c, const std::vector<Graphic*>& list) {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/anim/animation.h"
 #include "engine/assets/template.h"
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
@@ -136,6 +137,29 @@ TEST_F(GraphicRaycasterTest, TapsPressTheButtonButNotWhenReleasedElsewhere) {
   button->SetInteractable(false);
   Tap(540, 560);
   EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GraphicRaycasterTest, AnimationTransitionPlaysTheClipOfThePressedState) {
+  SceneObject* start = root->transform()->Find("Start")->sceneObject();
+  auto* button = start->GetComponent<Button>();
+  button->transition = Selectable::Transition::Animation;
+  auto* anim = start->AddComponent<Animation>();
+  anim->playAutomatically = false;
+  anim->AddClip(AnimationClip::FromJson(Json::parse(
+                    R"({"name": "Pressed", "wrapMode": "ClampForever", "curves": [{"property": "localScale.x", "keys": [[0, 1], [0.1, 0.9]]}]})")),
+                "Pressed");
+  Input::SetTouches({Touch{0, Vector2{540, 560}, Vector2{0, 0}, TouchPhase::Began}});
+  engine.Step();
+  for (int i = 0; i < 10; ++i) {
+    Input::SetTouches({Touch{0, Vector2{540, 560}, Vector2{0, 0}, TouchPhase::Stationary}});
+    engine.Step();
+  }
+  EXPECT_TRUE(anim->IsPlaying("Pressed"));
+  EXPECT_NEAR(start->transform()->localScale().x, 0.9f, 1e-4);
 }
 
 }  // namespace
