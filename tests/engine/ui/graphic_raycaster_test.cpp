@@ -163,3 +163,33 @@ TEST_F(GraphicRaycasterTest, AnimationTransitionPlaysTheClipOfThePressedState) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GraphicRaycasterTest, EventTriggerFromATemplateRunsItsCallsOnTheTap) {
+  std::string error;
+  SceneObject* close = Template::Instantiate(Json::parse(R"({
+    "name": "Close", "transform": {"kind": "UiRect", "anchoredPosition": [0, 400], "sizeDelta": [100, 100]},
+    "components": [{"type": "Engine.UI.Image"},
+                   {"type": "Engine.UI.EventTrigger", "fields": {"triggers": [
+                     {"eventID": "PointerClick", "callback": [{"target": "../Viewport", "member": "active", "argument": false}]},
+                     {"eventID": 2, "callback": [{"target": "../Hidden", "member": "active", "argument": false}]}]}}]})"),
+                                             root->transform(), &error);
+  ASSERT_NE(close, nullptr) << error;
+  engine.Step();
+  SceneObject* viewport = root->transform()->Find("Viewport")->sceneObject();
+  SceneObject* hidden = root->transform()->Find("Hidden")->sceneObject();
+  Input::SetTouches({Touch{0, Vector2{540, 1360}, Vector2{0, 0}, TouchPhase::Began}});
+  engine.Step();
+  EXPECT_FALSE(hidden->activeSelf()) << "the down entry ran";
+  EXPECT_TRUE(viewport->activeSelf()) << "no click before the release";
+  Input::SetTouches({Touch{0, Vector2{540, 1360}, Vector2{0, 0}, TouchPhase::Ended}});
+  engine.Step();
+  EXPECT_FALSE(viewport->activeSelf());
+
+  EXPECT_EQ(Template::Instantiate(Json::parse(R"({"components": [{"type": "Engine.UI.EventTrigger",
+      "fields": {"triggers": [{"eventID": "Tap"}]}}]})"), nullptr, &error), nullptr);
+  EXPECT_NE(error.find("triggers[0].eventID"), std::string::npos) << error;
+}
+
+}  // namespace
