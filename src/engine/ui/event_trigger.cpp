@@ -49,12 +49,16 @@ void EventTrigger::SetTriggersFromJson(const nlohmann::json& j) {
 }
 
 void EventTrigger::Execute(EventTriggerType kind, BaseEventData& data) {
-  // By index: a callback may add entries or listeners while it runs.
+  // By index: a callback may add entries or listeners while it runs, or destroy this trigger.
+  const Ref<EventTrigger> self(this);
   for (size_t i = 0; i < triggers.size(); ++i) {
     if (triggers[i].eventID != kind) continue;
     if (!triggers[i].persistent.empty()) {
       auto calls = triggers[i].persistent;
-      for (const PersistentCall& c : calls) InvokePersistentCall(c, this, nullptr);
+      for (const PersistentCall& c : calls) {
+        InvokePersistentCall(c, this, nullptr);
+        if (!self) return;
+      }
       if (i >= triggers.size()) return;
     }
     for (size_t j = 0; j < triggers[i].callback.size(); ++j) {
@@ -65,7 +69,7 @@ void EventTrigger::Execute(EventTriggerType kind, BaseEventData& data) {
       } catch (const std::exception& e) {
         Log::Exception(e.what());
       }
-      if (i >= triggers.size()) return;
+      if (!self || i >= triggers.size()) return;
     }
   }
 }
