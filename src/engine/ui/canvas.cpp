@@ -81,6 +81,7 @@ void Canvas::RebuildOrder() const {
   // Entries of the old list may be gone: never touch them.
   graphics_.clear();
   orderDirty_ = false;
+  ++orderVersion_;
   if (!sceneObject() || !sceneObject()->activeInHierarchy()) return;
   // Depth-first, parents before children, siblings in order: later draws over earlier.
   std::vector<Transform*> stack{transform()};
