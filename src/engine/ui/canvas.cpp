@@ -181,7 +181,15 @@ void Canvas::OnDisable() { orderDirty_ = true; }
 
 void Canvas::LateUpdate() { UpdateLayout(); }
 
-void Canvas::OnDestroy() { graphics_.clear(); }
+void Canvas::OnDestroy() {
+  graphics_.clear();
+  // Its graphics fall to the canvas above (if any), which must draw them from now on.
+  for (Transform* p = transform() ? transform()->parent() : nullptr; p; p = p->parent())
+    if (auto* c = p->sceneObject()->GetComponent<Canvas>(); c && c != this) {
+      c->MarkOrderDirty();
+      break;
+    }
+}
 
 void Canvas::OnCanvasHierarchyChanged() {
   orderDirty_ = true;
