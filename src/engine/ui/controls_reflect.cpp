@@ -272,6 +272,7 @@ HEARTH_REGISTER {
     b.base<Selectable>()
         .property<&Toggle::isOn, &Toggle::SetIsOn>("isOn")
         .method<&Toggle::SetIsOnWithoutNotify>("SetIsOnWithoutNotify")
+        .field<&Toggle::groupPath>("groupPath")
         .property<&ToggleGroupOf, &SetToggleGroup>("group")
         .property<&ToggleGraphic, &SetToggleGraphic>("graphic")
         .property<&ToggleChanged>("onValueChanged");
