@@ -110,19 +110,24 @@ void SetVOverflow(Text& t, int v) {
 }
 float TextPreferredWidth(Text& t) { return t.preferredWidth(); }
 float TextPreferredHeight(Text& t) { return t.preferredHeight(); }
-// Line i (0-based): first character, height, top y, width.
-std::tuple<int, float, float, float> TextLine(Text& t, int i) {
+// Line i (0-based): its first character, then height, top y and width as extra results.
+int TextLine(Text& t, int i, float& height, float& topY, float& width) {
   const auto& lines = t.generator().lines();
   if (i < 0 || i >= static_cast<int>(lines.size())) throw std::out_of_range("no line " + std::to_string(i));
   const auto& l = lines[static_cast<size_t>(i)];
-  return {l.startCharIdx, l.height, l.topY, l.width};
+  height = l.height;
+  topY = l.topY;
+  width = l.width;
+  return l.startCharIdx;
 }
-// Character i: cursor x, baseline y, width.
-std::tuple<float, float, float> TextChar(Text& t, int i) {
+// Character i: cursor x, then baseline y and width as extra results.
+float TextChar(Text& t, int i, float& baselineY, float& width) {
   const auto& chars = t.generator().characters();
   if (i < 0 || i >= static_cast<int>(chars.size())) throw std::out_of_range("no character " + std::to_string(i));
   const auto& c = chars[static_cast<size_t>(i)];
-  return {c.cursorPos.x, c.cursorPos.y, c.charWidth};
+  baselineY = c.cursorPos.y;
+  width = c.charWidth;
+  return c.cursorPos.x;
 }
 int CharCount(Text& t) { return t.generator().characterCount(); }
 float FontSizeUsed(Text& t) { return t.generator().fontSizeUsed(); }
