@@ -7,6 +7,7 @@ packages=(
   libcurl4-openssl-dev curl libssl-dev openssl zlib1g-dev liblzma-dev xz-utils gzip tzdata
   libpng-dev libsndfile1-dev libstb-dev rapidjson-dev nlohmann-json3-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev nginx-light
+  libsndfile1-dev libsamplerate0-dev sox
   libfreetype-dev libharfbuzz-dev libfontconfig-dev fontconfig fonts-noto-cjk fonts-wqy-microhei
 )
 missing=()
