@@ -1,4 +1,5 @@
 // Script and template registration of the controls, text, fonts and layout.
+#include "engine/assets/asset.h"
 #include "engine/assets/texture.h"
 #include "engine/lua/bind.h"
 #include "engine/ui/button.h"
@@ -150,6 +151,11 @@ std::string DefaultFontSource() {
   return FontLibrary::Instance().defaultSource();
 }
 bool RegisterFont(std::string name, std::string path) { return FontLibrary::Instance().RegisterFile(name, path); }
+// A font loaded as an asset, under a name texts can use.
+bool RegisterFontAsset(std::string name, Font* font) {
+  if (!font) throw std::invalid_argument("RegisterAsset needs a font");
+  return FontLibrary::Instance().Register(name, font->bytes());
+}
 
 ToggleGroup* ToggleGroupOf(Toggle& t) { return t.group(); }
 void SetToggleGroup(Toggle& t, ToggleGroup* g) { t.SetGroup(g); }
@@ -242,10 +248,11 @@ HEARTH_REGISTER {
         .enumeration("VerticalWrapMode", {{"Truncate", 0}, {"Overflow", 1}});
   }
 
-  ClassBuilder<FontFacade>("Engine.UI.Font")
+  ClassBuilder<FontFacade>("Engine.UI.FontLibrary")
       .staticMethod<&SetDefaultFont>("SetDefaultPath")
       .staticProperty<&DefaultFontSource>("defaultSource")
-      .staticMethod<&RegisterFont>("Register");
+      .staticMethod<&RegisterFont>("Register")
+      .staticMethod<&RegisterFontAsset>("RegisterAsset");
 
   {
     auto b = ClassBuilder<Selectable>("Engine.UI.Selectable");
