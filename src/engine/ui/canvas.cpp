@@ -81,6 +81,7 @@ void Canvas::RebuildOrder() const {
   // Entries of the old list may be gone: never touch them.
   graphics_.clear();
   orderDirty_ = false;
+  ++orderVersion_;
   if (!sceneObject() || !sceneObject()->activeInHierarchy()) return;
   // Depth-first, parents before children, siblings in order: later draws over earlier.
   std::vector<Transform*> stack{transform()};
@@ -180,7 +181,15 @@ void Canvas::OnDisable() { orderDirty_ = true; }
 
 void Canvas::LateUpdate() { UpdateLayout(); }
 
-void Canvas::OnDestroy() { graphics_.clear(); }
+void Canvas::OnDestroy() {
+  graphics_.clear();
+  // Its graphics fall to the canvas above (if any), which must draw them from now on.
+  for (Transform* p = transform() ? transform()->parent() : nullptr; p; p = p->parent())
+    if (auto* c = p->sceneObject()->GetComponent<Canvas>(); c && c != this) {
+      c->MarkOrderDirty();
+      break;
+    }
+}
 
 void Canvas::OnCanvasHierarchyChanged() {
   orderDirty_ = true;

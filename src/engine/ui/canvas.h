@@ -43,6 +43,10 @@ class Canvas : public UiBehaviour {
   // The graphics this canvas draws, back to front (a nested canvas keeps its own list).
   const std::vector<Graphic*>& graphics() const;
 
+  // Bumped each time the drawing list is rebuilt: a raycaster caching per-graphic data compares it after
+  // calling graphics().
+  unsigned long long orderVersion() const { return orderVersion_; }
+
   // Runs pending layout and graphic rebuilds of this canvas tree now.
   void UpdateLayout();
   // Queues a rectangle whose layout controllers must run, and a graphic whose geometry must be rebuilt.
@@ -74,6 +78,7 @@ class Canvas : public UiBehaviour {
   std::vector<Ref<Graphic>> graphicQueue_;
   mutable std::vector<Graphic*> graphics_;
   mutable bool orderDirty_ = true;
+  mutable unsigned long long orderVersion_ = 0;
   RebuildStats lastRebuild_;
   int fittedWidth_ = -1, fittedHeight_ = -1;
   float fittedScale_ = -1;

@@ -1,4 +1,5 @@
 // Script and template registration of the controls, text, fonts and layout.
+#include "engine/assets/asset.h"
 #include "engine/assets/texture.h"
 #include "engine/lua/bind.h"
 #include "engine/ui/button.h"
@@ -110,19 +111,24 @@ void SetVOverflow(Text& t, int v) {
 }
 float TextPreferredWidth(Text& t) { return t.preferredWidth(); }
 float TextPreferredHeight(Text& t) { return t.preferredHeight(); }
-// Line i (0-based): first character, height, top y, width.
-std::tuple<int, float, float, float> TextLine(Text& t, int i) {
+// Line i (0-based): its first character, then height, top y and width as extra results.
+int TextLine(Text& t, int i, float& height, float& topY, float& width) {
   const auto& lines = t.generator().lines();
   if (i < 0 || i >= static_cast<int>(lines.size())) throw std::out_of_range("no line " + std::to_string(i));
   const auto& l = lines[static_cast<size_t>(i)];
-  return {l.startCharIdx, l.height, l.topY, l.width};
+  height = l.height;
+  topY = l.topY;
+  width = l.width;
+  return l.startCharIdx;
 }
-// Character i: cursor x, baseline y, width.
-std::tuple<float, float, float> TextChar(Text& t, int i) {
+// Character i: cursor x, then baseline y and width as extra results.
+float TextChar(Text& t, int i, float& baselineY, float& width) {
   const auto& chars = t.generator().characters();
   if (i < 0 || i >= static_cast<int>(chars.size())) throw std::out_of_range("no character " + std::to_string(i));
   const auto& c = chars[static_cast<size_t>(i)];
-  return {c.cursorPos.x, c.cursorPos.y, c.charWidth};
+  baselineY = c.cursorPos.y;
+  width = c.charWidth;
+  return c.cursorPos.x;
 }
 int CharCount(Text& t) { return t.generator().characterCount(); }
 float FontSizeUsed(Text& t) { return t.generator().fontSizeUsed(); }
@@ -145,6 +151,11 @@ std::string DefaultFontSource() {
   return FontLibrary::Instance().defaultSource();
 }
 bool RegisterFont(std::string name, std::string path) { return FontLibrary::Instance().RegisterFile(name, path); }
+// A font loaded as an asset, under a name texts can use.
+bool RegisterFontAsset(std::string name, Font* font) {
+  if (!font) throw std::invalid_argument("RegisterAsset needs a font");
+  return FontLibrary::Instance().Register(name, font->bytes());
+}
 
 ToggleGroup* ToggleGroupOf(Toggle& t) { return t.group(); }
 void SetToggleGroup(Toggle& t, ToggleGroup* g) { t.SetGroup(g); }
@@ -237,10 +248,11 @@ HEARTH_REGISTER {
         .enumeration("VerticalWrapMode", {{"Truncate", 0}, {"Overflow", 1}});
   }
 
-  ClassBuilder<FontFacade>("Engine.UI.Font")
+  ClassBuilder<FontFacade>("Engine.UI.FontLibrary")
       .staticMethod<&SetDefaultFont>("SetDefaultPath")
       .staticProperty<&DefaultFontSource>("defaultSource")
-      .staticMethod<&RegisterFont>("Register");
+      .staticMethod<&RegisterFont>("Register")
+      .staticMethod<&RegisterFontAsset>("RegisterAsset");
 
   {
     auto b = ClassBuilder<Selectable>("Engine.UI.Selectable");
@@ -272,6 +284,7 @@ HEARTH_REGISTER {
     b.base<Selectable>()
         .property<&Toggle::isOn, &Toggle::SetIsOn>("isOn")
         .method<&Toggle::SetIsOnWithoutNotify>("SetIsOnWithoutNotify")
+        .field<&Toggle::groupPath>("groupPath")
         .property<&ToggleGroupOf, &SetToggleGroup>("group")
         .property<&ToggleGraphic, &SetToggleGraphic>("graphic")
         .property<&ToggleChanged>("onValueChanged");

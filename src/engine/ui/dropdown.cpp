@@ -9,6 +9,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/graphic_raycaster.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
@@ -104,6 +105,8 @@ void Dropdown::Show() {
     auto* bc = blocker->AddComponent<Canvas>();
     bc->overrideSorting = true;
     bc->sortingOrder = 29999;
+    // Its own canvas sorts above the screen, so it needs its own raycaster to be hit.
+    blocker->AddComponent<GraphicRaycaster>();
     blocker->AddComponent<EmptyGraphic>();
     auto* button = blocker->AddComponent<Button>();
     button->transition = Selectable::Transition::None;
@@ -118,15 +121,22 @@ void Dropdown::Show() {
   auto* lc = list->GetComponent<Canvas>() ? list->GetComponent<Canvas>() : list->AddComponent<Canvas>();
   lc->overrideSorting = true;
   lc->sortingOrder = 30000;
+  if (!list->GetComponent<GraphicRaycaster>()) list->AddComponent<GraphicRaycaster>();
   list_ = Ref<SceneObject>(list);
   Transform* first = list->transform()->FindDeep("Item");
   items_.clear();
   Ref<Dropdown> self(this);
+  auto* firstRect = dynamic_cast<UiRect*>(first);
+  const Vector2 firstPos = firstRect ? firstRect->anchoredPosition() : Vector2{0, 0};
+  const float step = firstRect ? firstRect->rect().height : 0;
   for (size_t i = 0; i < options.size(); ++i) {
     SceneObject* item = i == 0 ? first->sceneObject() : Template::Clone(first->sceneObject(), first->parent());
+    // One below the other, from the template item's place down.
+    if (auto* ir = dynamic_cast<UiRect*>(item->transform()))
+      ir->SetAnchoredPosition(Vector2{firstPos.x, firstPos.y - step * static_cast<float>(i)});
     item->SetName("Item " + std::to_string(i) + ": " + options[i].text);
     item->SetActive(true);
-    if (Text* label = item->GetComponentInChildren<Text>()) label->SetText(options[i].text);
+    if (Text* label = item->GetComponentInChildren<Text>(true)) label->SetText(options[i].text);
     if (Image* icon = item->transform()->FindDeep("Item Image") ? item->transform()->FindDeep("Item Image")->sceneObject()->GetComponent<Image>() : nullptr)
       icon->SetSprite(options[i].image.get());
     auto* toggle = item->GetComponent<Toggle>();

@@ -28,6 +28,7 @@ class FontFace {
 
   const std::string& family() const { return family_; }
   const std::string& source() const { return source_; }
+  int index() const { return index_; }
   int unitsPerEm() const { return unitsPerEm_; }
   // Design units; descender is negative. lineHeight includes the line gap.
   int ascender() const { return ascender_; }

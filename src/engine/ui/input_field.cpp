@@ -5,6 +5,7 @@
 
 #include "engine/core/input.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/time.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/text.h"
 
@@ -203,6 +204,7 @@ void InputField::ActivateInputField() {
 void InputField::DeactivateInputField() {
   if (!focused_) return;
   focused_ = false;
+  endedFrame_ = Time::frame();
   onEndEdit.Invoke(this, text_);
 }
 
@@ -235,7 +237,7 @@ void InputField::OnUpdateSelected(BaseEventData& e) {
 
 void InputField::OnSubmit(BaseEventData&) {
   // Submit focuses; a second submit (return while focused) is handled as typing.
-  if (!focused_) ActivateInputField();
+  if (!focused_ && endedFrame_ != Time::frame()) ActivateInputField();
 }
 
 void InputField::OnDeselect(BaseEventData& e) {

@@ -70,6 +70,8 @@ class InputField : public Selectable, public PointerClickHandler, public UpdateS
   mutable Ref<Graphic> placeholder_;
   bool focused_ = false;
   int caret_ = 0;
+  // The frame typing ended in: the same key's submit event must not focus the field again.
+  long long endedFrame_ = -1;
 };
 
 }  // namespace engine

@@ -29,37 +29,23 @@ uint32_t DecodeUtf8(const std::string& s, size_t& i) {
   return cp;
 }
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 bool IsCjk(uint32_t c) {
   return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
          (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
 }
 bool IsSpace(uint32_t c) { return c == ' ' || c == '\t' || c == 0x3000 || c == 0xA0; }
 // Characters a line must not start with, and ones it must not end with.
+// Ideographs, kana syllables and hangul are never such punctuation: most characters leave early.
+bool PlainLetter(uint32_t c) { return (c >= 0x3400 && c < 0xF900) || (c >= 0x20000) || (c >= 'A' && c <= 'z' && c != '[' && c != ']' && c != '{' && c != '}'); }
 bool NoLineStart(uint32_t c) {
+  if (PlainLetter(c)) return false;
   static const char32_t list[] = U"!%),.:;?]}¢°’”‰℃、。〉》」』】〕〗〙〛！％），．：；？］｝～｠ー・ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ";
   for (char32_t x : list)
     if (x && c == static_cast<uint32_t>(x)) return true;
   return false;
 }
 bool NoLineEnd(uint32_t c) {
+  if (PlainLetter(c)) return false;
   static const char32_t list[] = U"([{£¥‘“〈《「『【〔〖〘〚（［｛｟";
   for (char32_t x : list)
     if (x && c == static_cast<uint32_t>(x)) return true;
@@ -96,9 +82,11 @@ bool ParseColor(std::string v, Color& out) {
 
 void TextGenerator::Parse(const std::string& text, const TextSettings& s) {
   cps_.clear();
+  byteOf_.clear();
   runs_.clear();
   links_.clear();
   cps_.reserve(text.size());
+  byteOf_.reserve(text.size() + 1);
   struct Style {
     float size;
     FontStyle style;
@@ -174,20 +162,24 @@ void TextGenerator::Parse(const std::string& text, const TextSettings& s) {
         // Not a tag we know (or out of order): shown as written.
       }
     }
+    byteOf_.push_back(static_cast<int>(i));
     cps_.push_back(DecodeUtf8(text, i));
     ++runs_.back().count;
+    runs_.back().byteEnd = static_cast<int>(i);
   }
   if (!runs_.empty() && runs_.back().count == 0 && runs_.size() > 1) runs_.pop_back();
+  byteOf_.push_back(static_cast<int>(text.size()));
   runOf_.assign(cps_.size(), 0);
   for (size_t r = 0; r < runs_.size(); ++r)
     for (int k = 0; k < runs_[r].count; ++k) runOf_[static_cast<size_t>(runs_[r].first + k)] = static_cast<int>(r);
 }
 
-void TextGenerator::Shape(const TextSettings&) {
+void TextGenerator::Shape(const std::string& text) {
   const size_t n = cps_.size();
   advanceUnits_.assign(n, 0);
   glyphOf_.assign(n, 0);
-  // Each run, cut at hard line breaks, is shaped once.
+  // Each run, cut at hard line breaks, is shaped once, straight from the text's own bytes (a run's
+  // characters are contiguous there: markup only sits between runs).
   for (const Run& run : runs_) {
     int k = run.first;
     const int end = run.first + run.count;
@@ -195,18 +187,19 @@ void TextGenerator::Shape(const TextSettings&) {
       int stop = k;
       while (stop < end && cps_[static_cast<size_t>(stop)] != '\n') ++stop;
       if (stop > k) {
-        utf8_.clear();
-        byteToCp_.clear();
-        for (int c = k; c < stop; ++c) {
-          const size_t before = utf8_.size();
-          AppendUtf8(utf8_, cps_[static_cast<size_t>(c)]);
-          byteToCp_.resize(utf8_.size(), c);
-          (void)before;
-        }
+        const int from = byteOf_[static_cast<size_t>(k)];
+        const int to = stop < end ? byteOf_[static_cast<size_t>(stop)] : run.byteEnd;
         shaped_.clear();
-        face_->Shape(utf8_.data(), static_cast<int>(utf8_.size()), shaped_);
+        face_->Shape(text.data() + from, to - from, shaped_);
+        // Clusters are byte offsets into the shaped piece; walk them alongside the characters.
+        size_t cp = static_cast<size_t>(k);
         for (const ShapedGlyph& g : shaped_) {
-          const size_t cp = static_cast<size_t>(g.cluster < byteToCp_.size() ? byteToCp_[g.cluster] : k);
+          const int at = from + static_cast<int>(g.cluster);
+          if (byteOf_[cp] > at) {
+            while (cp > static_cast<size_t>(k) && byteOf_[cp] > at) --cp;  // right-to-left or reordered runs
+          } else {
+            while (cp + 1 < static_cast<size_t>(stop) && byteOf_[cp + 1] <= at) ++cp;
+          }
           advanceUnits_[cp] += static_cast<float>(g.advance);
           if (!glyphOf_[cp]) glyphOf_[cp] = g.glyph ? g.glyph : 0xFFFFFFFFu;  // notdef still draws a box
         }
@@ -223,13 +216,15 @@ void TextGenerator::Layout(const TextSettings& s, float size, bool wrap, bool tr
   lineAscent_.clear();
   visibleChars_ = 0;
   sizeUsed_ = size;
+  glyphs_.reserve(cps_.size());
   const size_t n = cps_.size();
   chars_.resize(n);
   const float upem = static_cast<float>(face_->unitsPerEm());
   auto sizeOf = [&](size_t c) { float rs = runs_[static_cast<size_t>(runOf_[c])].size; return rs > 0 ? rs : size; };
   auto styleOf = [&](size_t c) { return runs_[static_cast<size_t>(runOf_[c])].style; };
   // Advances in UI units; synthetic bold widens each glyph a little.
-  std::vector<float> adv(n);
+  std::vector<float>& adv = adv_;
+  adv.resize(n);
   for (size_t c = 0; c < n; ++c) {
     const float sz = sizeOf(c);
     adv[c] = advanceUnits_[c] * sz / upem;
@@ -237,10 +232,8 @@ void TextGenerator::Layout(const TextSettings& s, float size, bool wrap, bool tr
   }
   const float maxWidth = s.rect.width;
   // Greedy line breaking: [start, end) per line; breaking allowed after index b when canBreakAfter.
-  struct Span {
-    size_t start, end;
-  };
-  std::vector<Span> spans;
+  std::vector<Span>& spans = spans_;
+  spans.clear();
   auto canBreakAfter = [&](size_t b) {
     if (b + 1 >= n) return true;
     const uint32_t a = cps_[b], next = cps_[b + 1];
@@ -348,7 +341,7 @@ bool TextGenerator::Populate(const std::string& text, const TextSettings& s) {
     return false;
   }
   Parse(text, s);
-  Shape(s);
+  Shape(text);
   float size = s.fontSize > 0 && std::isfinite(s.fontSize) ? s.fontSize : 14;
   if (s.resizeTextForBestFit) {
     // The largest whole size in [min, max] that fits; the minimum when none does.

@@ -99,9 +99,10 @@ class TextGenerator {
     float size = 14;
     FontStyle style = FontStyle::Normal;
     Color color;
+    int byteEnd = 0;  // end of its last character in the text
   };
   void Parse(const std::string& text, const TextSettings& s);
-  void Shape(const TextSettings& s);
+  void Shape(const std::string& text);
   void Layout(const TextSettings& s, float size, bool wrap, bool truncate);
   bool Fits(const TextSettings& s, float size);
 
@@ -111,8 +112,12 @@ class TextGenerator {
   std::vector<float> advanceUnits_;  // design units per code point (its cluster's first code point)
   std::vector<uint32_t> glyphOf_;    // glyph id per code point (0: none drawn, part of a cluster)
   std::vector<ShapedGlyph> shaped_;
-  std::string utf8_;
-  std::vector<int> byteToCp_;
+  std::vector<int> byteOf_;  // code point -> its byte offset in the text (one more at the end)
+  std::vector<float> adv_;
+  struct Span {
+    size_t start, end;
+  };
+  std::vector<Span> spans_;
   std::vector<TextLineInfo> lines_;
   std::vector<TextCharInfo> chars_;
   std::vector<TextGlyph> glyphs_;

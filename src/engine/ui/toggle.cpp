@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/scene_object.h"
 #include "engine/ui/graphic.h"
 
 namespace engine {
@@ -61,6 +62,8 @@ void Toggle::OnSubmit(BaseEventData&) {
 
 void Toggle::OnEnable() {
   Selectable::OnEnable();
+  if (!group_ && !groupPath.empty())
+    if (SceneObject* o = ResolveObjectPath(this, groupPath)) group_ = Ref<ToggleGroup>(o->GetComponent<ToggleGroup>());
   if (ToggleGroup* g = group_.get()) {
     g->RegisterToggle(this);
     if (isOn_) g->NotifyToggleOn(this, false);

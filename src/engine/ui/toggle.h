@@ -1,5 +1,6 @@
 #pragma once
 // A toggle: a click flips isOn (its graphic shows while on); in a group, turning one on turns the others off.
+#include <string>
 #include <vector>
 
 #include "engine/ui/selectable.h"
@@ -20,6 +21,8 @@ class Toggle : public Selectable, public PointerClickHandler, public SubmitHandl
   // The checkmark: shown while on.
   Graphic* graphic() const;
   void SetGraphic(Graphic* g);
+  // Template form of the group: a path from this object (see ResolveObjectPath), resolved when enabled.
+  std::string groupPath;
   ToggleGroup* group() const;
   void SetGroup(ToggleGroup* g);
 

@@ -1,4 +1,5 @@
 // Script and template registration of UI rectangles, canvases, groups, graphics, masks and events.
+#include "engine/assets/texture.h"
 #include "engine/lua/bind.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
@@ -122,6 +123,8 @@ HEARTH_REGISTER {
 
   ClassBuilder<Image>("Engine.UI.Image")
       .base<Graphic>()
+      .property<&Image::sprite, &Image::SetSprite>("sprite")
+      .property<&Image::overrideSprite, &Image::SetOverrideSprite>("overrideSprite")
       .property<&ImageType, &SetImageType>("type")
       .property<&Image::preserveAspect, &Image::SetPreserveAspect>("preserveAspect")
       .property<&Image::fillCenter, &Image::SetFillCenter>("fillCenter")
@@ -143,6 +146,7 @@ HEARTH_REGISTER {
 
   ClassBuilder<RawImage>("Engine.UI.RawImage")
       .base<Graphic>()
+      .property<&RawImage::texture, &RawImage::SetTexture>("texture")
       .property<&RawImage::uvRect, &RawImage::SetUvRect>("uvRect")
       .method<&RawImage::SetNativeSize>("SetNativeSize");
 
