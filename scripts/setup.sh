@@ -3,9 +3,9 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang
-  liblua5.3-dev lua5.3 lua-socket lua-lpeg
+  liblua5.3-dev lua5.3 lua-socket lua-lpeg lua-cjson
   libcurl4-openssl-dev curl libssl-dev openssl zlib1g-dev liblzma-dev xz-utils gzip tzdata
-  libpng-dev libsndfile1-dev libstb-dev rapidjson-dev nlohmann-json3-dev libcpp-httplib-dev
+  libpng-dev libstb-dev rapidjson-dev nlohmann-json3-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev nginx-light
   libsndfile1-dev libsamplerate0-dev sox
   libfreetype-dev libharfbuzz-dev libfontconfig-dev fontconfig fonts-noto-cjk fonts-wqy-microhei

@@ -32,11 +32,27 @@ enum class ClassKind {
 
 enum class MemberKind { Method, StaticMethod, Getter, Setter, StaticGetter, StaticSetter };
 
+// What a parameter or result is, as scripts see it: for the script API reference and editor stubs.
+struct TypeRef {
+  enum class Kind { Boolean, Integer, Number, String, Bytes, Table, Function, Object, List, Map, Any };
+  Kind kind = Kind::Any;
+  std::type_index type = typeid(void);  // Object: the C++ type, looked up in the registry when printed
+  std::vector<TypeRef> items;           // List: item; Map: key, value; Function: parameters
+  bool optional = false;                // nil is accepted (or may come back)
+};
+
+// One overload: parameters after the object itself, then results (the result, then out parameters).
+struct Signature {
+  std::vector<TypeRef> params;
+  std::vector<TypeRef> results;
+  bool variadic = false;  // takes any further values
+};
+
 struct Member {
   std::string name;
   MemberKind kind;
   LuaFunction lua = nullptr;
-  std::string signature;  // for the script API reference
+  std::vector<Signature> overloads;  // for the script API reference
 };
 
 // A field templates can set and clones copy.
@@ -66,7 +82,7 @@ struct ClassInfo {
   LuaFunction constructor = nullptr;
   LuaFunction indexer = nullptr;     // obj[key] for keys that are not members
   LuaFunction newIndexer = nullptr;  // obj[key] = v
-  std::string constructorSignature;
+  std::vector<Signature> constructorOverloads;
   Component* (*addComponent)(SceneObject*) = nullptr;
   size_t valueSize = 0;  // Value kind: bytes of the stored value
   bool provisional = false;  // made as a base before its own registration named it

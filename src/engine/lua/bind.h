@@ -20,6 +20,7 @@
 #include "engine/core/reflect.h"
 #include "engine/core/math/math_json.h"
 #include "engine/core/scene_object.h"
+#include "engine/lua/signature.h"
 #include "engine/lua/value.h"
 
 namespace engine::lua {
@@ -400,30 +401,30 @@ class ClassBuilder {
 
   template <auto F>
   ClassBuilder& method(const char* name) {
-    Add(name, reflect::MemberKind::Method, &Thunk<&Body<F>>);
+    Add(name, reflect::MemberKind::Method, &Thunk<&Body<F>>, SignaturesOf<F>(true));
     return *this;
   }
   template <auto... Fs>
   ClassBuilder& overloads(const char* name) {
-    Add(name, reflect::MemberKind::Method, &Thunk<&OverloadBody<Fs...>>);
+    Add(name, reflect::MemberKind::Method, &Thunk<&OverloadBody<Fs...>>, SignaturesOf<Fs...>(true));
     return *this;
   }
   template <auto F>
   ClassBuilder& staticMethod(const char* name) {
-    Add(name, reflect::MemberKind::StaticMethod, &Thunk<&Body<F>>);
+    Add(name, reflect::MemberKind::StaticMethod, &Thunk<&Body<F>>, SignaturesOf<F>(false));
     return *this;
   }
   template <auto... Fs>
   ClassBuilder& staticOverloads(const char* name) {
-    Add(name, reflect::MemberKind::StaticMethod, &Thunk<&OverloadBody<Fs...>>);
+    Add(name, reflect::MemberKind::StaticMethod, &Thunk<&OverloadBody<Fs...>>, SignaturesOf<Fs...>(false));
     return *this;
   }
   // Getter: member function, or free function taking the object. Setter likewise, or omitted.
   template <auto Get, auto Set = nullptr>
   ClassBuilder& property(const char* name) {
-    Add(name, reflect::MemberKind::Getter, &Thunk<&Body<Get>>);
+    Add(name, reflect::MemberKind::Getter, &Thunk<&Body<Get>>, SignaturesOf<Get>(true));
     if constexpr (!std::is_same_v<decltype(Set), std::nullptr_t>) {
-      Add(name, reflect::MemberKind::Setter, &Thunk<&Body<Set>>);
+      Add(name, reflect::MemberKind::Setter, &Thunk<&Body<Set>>, SignaturesOf<Set>(true));
       using V = std::remove_cvref_t<typename FnTraits<decltype(Get)>::Ret>;
       if constexpr (JsonReadable<V> && std::is_copy_constructible_v<V>) {
         info_.fields.push_back({name,
@@ -437,17 +438,17 @@ class ClassBuilder {
   }
   template <auto Get, auto Set = nullptr>
   ClassBuilder& staticProperty(const char* name) {
-    Add(name, reflect::MemberKind::StaticGetter, &Thunk<&Body<Get>>);
+    Add(name, reflect::MemberKind::StaticGetter, &Thunk<&Body<Get>>, SignaturesOf<Get>(false));
     if constexpr (!std::is_same_v<decltype(Set), std::nullptr_t>)
-      Add(name, reflect::MemberKind::StaticSetter, &Thunk<&Body<Set>>);
+      Add(name, reflect::MemberKind::StaticSetter, &Thunk<&Body<Set>>, SignaturesOf<Set>(false));
     return *this;
   }
   // A public data member, read and written as a field.
   template <auto M>
   ClassBuilder& field(const char* name) {
-    Add(name, reflect::MemberKind::Getter, &Thunk<&FieldGetBody<M>>);
-    Add(name, reflect::MemberKind::Setter, &Thunk<&FieldSetBody<M>>);
     using V = typename MemberTraits<M>::Type;
+    Add(name, reflect::MemberKind::Getter, &Thunk<&FieldGetBody<M>>, FieldSignature<V>(false));
+    Add(name, reflect::MemberKind::Setter, &Thunk<&FieldSetBody<M>>, FieldSignature<V>(true));
     if constexpr (JsonReadable<V> && std::is_copy_assignable_v<V>) {
       info_.fields.push_back({name, [](void* obj, const nlohmann::json& j) { static_cast<T*>(obj)->*M = j.get<V>(); },
                               [](void* to, const void* from) {
@@ -460,6 +461,7 @@ class ClassBuilder {
   template <auto... Fs>
   ClassBuilder& constructor() {
     info_.constructor = &Thunk<&ConstructorBody<Fs...>>;
+    info_.constructorOverloads = SignaturesOf<Fs...>(false);
     return *this;
   }
   template <typename... A>
@@ -503,8 +505,8 @@ class ClassBuilder {
     if constexpr (std::is_member_function_pointer_v<decltype(Get)>) return (const_cast<T*>(obj)->*Get)();
     else return Get(*const_cast<T*>(obj));
   }
-  void Add(const char* name, reflect::MemberKind kind, reflect::LuaFunction fn) {
-    info_.members.push_back({name, kind, fn, {}});
+  void Add(const char* name, reflect::MemberKind kind, reflect::LuaFunction fn, std::vector<reflect::Signature> sigs) {
+    info_.members.push_back({name, kind, fn, std::move(sigs)});
   }
   reflect::ClassInfo& info_;
 };

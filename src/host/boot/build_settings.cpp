@@ -46,6 +46,10 @@ bool BuildSettings::LoadFromPackage(const std::string& packageDir, std::string* 
             Read(j, "relGatewayHost", s.relGatewayHost, error) && Read(j, "aesKey", s.aesKey, error) &&
             Read(j, "aesIv", s.aesIv, error) && Read(j, "lzmaOffset", s.lzmaOffset, error) &&
             Read(j, "lzmaMaxSize", s.lzmaMaxSize, error) && Read(j, "extraCaFile", s.extraCaFile, error);
+  ok = ok && Read(j, "analyticsAppId", s.analyticsAppId, error) && Read(j, "analyticsUrl", s.analyticsUrl, error) &&
+       Read(j, "realNameUrl", s.realNameUrl, error) && Read(j, "realNameTimeout", s.realNameTimeout, error) &&
+       Read(j, "qqGroupHost", s.qqGroupHost, error) && Read(j, "nativeAdDelay", s.nativeAdDelay, error) &&
+       Read(j, "nativeAdOutcome", s.nativeAdOutcome, error) && Read(j, "nativeLoginFails", s.nativeLoginFails, error);
   if (!ok) return false;
   if (s.lzmaOffset < 1 || s.lzmaOffset > 255) {
     if (error) *error = "settings.json: \"lzmaOffset\" must be a whole number from 1 to 255";

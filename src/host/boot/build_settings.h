@@ -25,6 +25,20 @@ struct BuildSettings {
   // Extra certificate authorities (PEM file) trusted for HTTPS besides the system store; empty for none.
   std::string extraCaFile;
 
+  // Analytics: the application id and the receiver's address (empty: events are kept, not sent).
+  std::string analyticsAppId = "5e8a7d20b3f94c61a0d7e2b8c4f91a36";
+  std::string analyticsUrl;
+  // The real-name service that checks a player's name and identity number (empty: not configured).
+  std::string realNameUrl;
+  int realNameTimeout = 15;
+  // The group-join host that JumpQQGroup links to.
+  std::string qqGroupHost = "qm.qq.com";
+  // The desktop native layer: seconds a rewarded ad plays, how it ends ("complete", "fail",
+  // "unavailable"), and whether log-ins fail.
+  double nativeAdDelay = 2;
+  std::string nativeAdOutcome = "complete";
+  bool nativeLoginFails = false;
+
   // The settings in force. Until Load is called they are the defaults.
   static const BuildSettings& Current();
   static void Set(const BuildSettings& settings);
