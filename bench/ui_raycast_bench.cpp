@@ -114,7 +114,8 @@ int main() {
   // After one element moves, the next raycast refreshes the rectangles.
   double refreshNs = 1e300;
   for (int r = 0; r < 20; ++r) {
-    cells[static_cast<size_t>(r)]->SetAnchoredPosition(Vector2{static_cast<float>(r % kSide) * w, 0.5f * static_cast<float>(r & 1)});
+    // A real move every time (the same position again would change nothing).
+    cells[static_cast<size_t>(r)]->SetAnchoredPosition(Vector2{static_cast<float>(r % kSide) * w, 0.01f * static_cast<float>(r + 1)});
     auto t0 = Clock::now();
     ours(r);
     refreshNs = std::min(refreshNs, std::chrono::duration<double, std::nano>(Clock::now() - t0).count());

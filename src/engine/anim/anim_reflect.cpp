@@ -5,6 +5,7 @@
 
 #include "engine/anim/animation.h"
 #include "engine/lua/bind.h"
+#include "engine/lua/runtime.h"
 
 namespace engine {
 namespace {
@@ -126,9 +127,46 @@ void SetStateWeight(AnimationState& s, float v) { s.weight = v; }
 WrapMode StateWrap(AnimationState& s) { return s.wrapMode; }
 void SetStateWrap(AnimationState& s, WrapMode m) { s.wrapMode = m; }
 
+// Key-frame events reach every registered method by name: obj:Method(parameter) through the
+// script binding, the parameter being the event's text, else its number, else its integer.
+const reflect::Member* FindMethod(const reflect::ClassInfo* cls, const std::string& name) {
+  for (; cls; cls = cls->base)
+    for (const auto& m : cls->members)
+      if (m.kind == reflect::MemberKind::Method && m.name == name) return &m;
+  return nullptr;
+}
+
+bool InvokeRegistered(SceneObject* target, const AnimationEvent& e) {
+  lua::Runtime* runtime = lua::Runtime::Current();
+  if (!runtime) return false;
+  std::vector<Ref<Component>> components;
+  for (auto& c : target->components()) components.emplace_back(c.get());
+  bool found = false;
+  for (auto& ref : components) {
+    Component* c = ref.get();
+    if (!c || c->destroyRequested()) continue;
+    const reflect::ClassInfo* cls = c->GetClass();
+    const reflect::Member* m = FindMethod(cls, e.functionName);
+    if (!m) continue;
+    found = true;
+    lua_State* L = runtime->state();
+    const int top = lua_gettop(L);
+    lua_pushcfunction(L, m->lua);
+    lua::PushEngineObject(L, c, cls);
+    int nargs = 1;
+    if (!e.stringParameter.empty()) lua_pushstring(L, e.stringParameter.c_str()), ++nargs;
+    else if (e.floatParameter != 0) lua_pushnumber(L, e.floatParameter), ++nargs;
+    else if (e.intParameter != 0) lua_pushinteger(L, e.intParameter), ++nargs;
+    lua::ProtectedCall(L, nargs, 0);  // a failing method is logged; the others still run
+    lua_settop(L, top);
+  }
+  return found;
+}
+
 }  // namespace
 
 HEARTH_REGISTER {
+  SetAnimationEventInvoker(&InvokeRegistered);
   using lua::ClassBuilder;
   ClassBuilder<Animation> anim("Engine.Animation");
   anim.base<Behaviour>()

@@ -2,12 +2,14 @@
 #include <string>
 
 #include "engine/anim/animated_target.h"
+#include "engine/anim/animation.h"
 #include "engine/anim/sprite_resolver.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
+#include "engine/ui/selectable.h"
 
 namespace engine {
 namespace {
@@ -46,8 +48,16 @@ bool ImageSprite(SceneObject* o, SpriteAccess& out) {
   return true;
 }
 
+// A control's animation transition plays the clip named by its state's trigger, when the control's
+// object has an animation with a clip of that name.
+void PlayTransition(Selectable* control, const std::string& trigger) {
+  Animation* anim = control->sceneObject()->GetComponent<Animation>();
+  if (anim && anim->GetState(trigger)) anim->Play(trigger);
+}
+
 struct Install {
   Install() {
+    Selectable::animationTrigger = &PlayTransition;
     AddColorFinder(&GraphicColor);
     AddAlphaFinder(&GroupAlpha);
     AddSpriteFinder(&ImageSprite);

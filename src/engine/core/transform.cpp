@@ -17,6 +17,7 @@ void Transform::MarkDirty() {
   }
   dirty_ = true;
   ++s_changeStamp;
+  ++changeCount_;
   for (Transform* c : children_) c->MarkDirty();
 }
 

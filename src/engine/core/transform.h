@@ -65,6 +65,13 @@ class Transform : public Component {
   // Bumped whenever a transform whose world matrix was computed changes: caches of world placements
   // (the UI raycaster's screen rectangles) are valid while it stays the same.
   static unsigned long long changeStamp() { return s_changeStamp; }
+  // Bumped with it for this transform (and, through MarkDirty, its descendants).
+  unsigned long long changeCount() const { return changeCount_; }
+  // What this transform places changed without its matrix changing (a UI rectangle's size).
+  void MarkChanged() {
+    ++changeCount_;
+    ++s_changeStamp;
+  }
 
   // A child by name, or by a path of names "a/b/c"; direct children only at each level.
   Transform* Find(std::string_view path) const;
@@ -92,6 +99,7 @@ class Transform : public Component {
   std::vector<Transform*> children_;
   mutable Matrix4x4 localToWorld_;
   mutable bool dirty_ = true;
+  unsigned long long changeCount_ = 0;
   static inline unsigned long long s_changeStamp = 0;
 };
 

@@ -77,7 +77,8 @@ const char* EventTriggerTypeName(EventTriggerType kind) {
   return i >= 0 && i < kEventTriggerTypeCount ? kKindNames[i] : "";
 }
 
-bool ExecuteEvent(SceneObject* target, EventTriggerType kind, BaseEventData& data) {
+bool ExecuteEvent(SceneObject* targetObject, EventTriggerType kind, BaseEventData& data) {
+  const Ref<SceneObject> target(targetObject);
   if (!target || !target->activeInHierarchy()) return false;
   // Handlers may add or remove components: collect first, then call those still alive.
   std::array<Ref<Component>, 8> local;
@@ -113,8 +114,8 @@ SceneObject* GetEventHandler(SceneObject* root, EventTriggerType kind) {
 }
 
 SceneObject* ExecuteEventHierarchy(SceneObject* root, EventTriggerType kind, BaseEventData& data) {
-  SceneObject* handler = GetEventHandler(root, kind);
-  if (handler && ExecuteEvent(handler, kind, data)) return handler;
+  const Ref<SceneObject> handler(GetEventHandler(root, kind));
+  if (handler && ExecuteEvent(handler.get(), kind, data)) return handler.get();  // null if it destroyed itself
   return nullptr;
 }
 

@@ -201,7 +201,9 @@ void EventSystem::ProcessMouse() {
 }
 
 void EventSystem::ProcessPress(PointerEventData& data, bool pressed, bool released) {
-  SceneObject* over = data.currentObject();
+  // Handlers may destroy what the pointer is over: read it through its handle after each call.
+  const Ref<SceneObject> overRef(data.currentObject());
+  auto over = [&] { return overRef.get(); };
   if (pressed) {
     data.eligibleForClick = true;
     data.delta = Vector2{0, 0};
@@ -211,28 +213,28 @@ void EventSystem::ProcessPress(PointerEventData& data, bool pressed, bool releas
     data.pointerPressRaycast = data.pointerCurrentRaycast;
     data.pressEventCamera = CameraOf(data.pointerCurrentRaycast);
     // Pressing somewhere else drops the selection; a selectable re-selects itself on its down.
-    if (GetEventHandler(over, EventTriggerType::Select) != selected_.get()) SetSelectedObject(nullptr, &data);
-    HandleEnterExit(data, over);
+    if (GetEventHandler(over(), EventTriggerType::Select) != selected_.get()) SetSelectedObject(nullptr, &data);
+    HandleEnterExit(data, over());
 
-    SceneObject* press = ExecuteEventHierarchy(over, EventTriggerType::PointerDown, data);
-    if (!press) press = GetEventHandler(over, EventTriggerType::PointerClick);
+    Ref<SceneObject> press(ExecuteEventHierarchy(over(), EventTriggerType::PointerDown, data));
+    if (!press) press = Ref<SceneObject>(GetEventHandler(over(), EventTriggerType::PointerClick));
     const double now = Time::unscaledTime();
-    if (press && press == data.lastPress.get() && now - data.clickTime < multiClickInterval) ++data.clickCount;
+    if (press && press == data.lastPress && now - data.clickTime < multiClickInterval) ++data.clickCount;
     else data.clickCount = 1;
     data.clickTime = static_cast<float>(now);
-    if (press) data.lastPress = Ref<SceneObject>(press);
-    data.pointerPress = Ref<SceneObject>(press);
-    data.rawPointerPress = Ref<SceneObject>(over);
-    data.pointerDrag = Ref<SceneObject>(GetEventHandler(over, EventTriggerType::Drag));
+    if (press) data.lastPress = press;
+    data.pointerPress = press;
+    data.rawPointerPress = overRef;
+    data.pointerDrag = Ref<SceneObject>(GetEventHandler(over(), EventTriggerType::Drag));
     if (data.pointerDrag) ExecuteEvent(data.pointerDrag.get(), EventTriggerType::InitializePotentialDrag, data);
   }
   if (released) {
     ExecuteEvent(data.pointerPress.get(), EventTriggerType::PointerUp, data);
-    SceneObject* clickHandler = GetEventHandler(over, EventTriggerType::PointerClick);
+    SceneObject* clickHandler = GetEventHandler(over(), EventTriggerType::PointerClick);
     if (data.pointerPress && data.pointerPress.get() == clickHandler && data.eligibleForClick)
       ExecuteEvent(data.pointerPress.get(), EventTriggerType::PointerClick, data);
     // Clicks run before the drag ends, so a receiver can tell a click that ends a drag.
-    if (data.pointerDrag && data.dragging) ExecuteEventHierarchy(over, EventTriggerType::Drop, data);
+    if (data.pointerDrag && data.dragging) ExecuteEventHierarchy(over(), EventTriggerType::Drop, data);
     data.eligibleForClick = false;
     data.pointerPress = nullptr;
     data.rawPointerPress = nullptr;
@@ -261,28 +263,34 @@ void EventSystem::ProcessMoveAndDrag(PointerEventData& data) {
   ExecuteEvent(data.pointerDrag.get(), EventTriggerType::Drag, data);
 }
 
-void EventSystem::HandleEnterExit(PointerEventData& data, SceneObject* newEnter) {
+void EventSystem::HandleEnterExit(PointerEventData& data, SceneObject* newEnterObject) {
+  // The chains are taken before any handler runs: a handler may destroy objects on them.
+  const Ref<SceneObject> newEnter(newEnterObject);
   if (!newEnter || !data.pointerEnter) {
-    for (auto& h : data.hovered) ExecuteEvent(h.get(), EventTriggerType::PointerExit, data);
-    data.hovered.clear();
+    std::vector<Ref<SceneObject>> hovered;
+    hovered.swap(data.hovered);
+    for (auto& h : hovered) ExecuteEvent(h.get(), EventTriggerType::PointerExit, data);
     if (!newEnter) {
       data.pointerEnter = nullptr;
       return;
     }
   }
-  if (data.pointerEnter.get() == newEnter && newEnter) return;
-  Transform* common = CommonRoot(data.pointerEnter.get(), newEnter);
-  if (SceneObject* old = data.pointerEnter.get()) {
-    for (Transform* t = old->transform(); t && t != common; t = t->parent()) {
-      ExecuteEvent(t->sceneObject(), EventTriggerType::PointerExit, data);
-      std::erase_if(data.hovered, [&](const Ref<SceneObject>& r) { return r.get() == t->sceneObject() || !r; });
-    }
+  if (data.pointerEnter == newEnter) return;
+  Transform* common = CommonRoot(data.pointerEnter.get(), newEnter.get());
+  std::vector<Ref<SceneObject>> exits, enters;
+  if (SceneObject* old = data.pointerEnter.get())
+    for (Transform* t = old->transform(); t && t != common; t = t->parent()) exits.emplace_back(t->sceneObject());
+  for (Transform* t = newEnter->transform(); t && t != common; t = t->parent()) enters.emplace_back(t->sceneObject());
+  for (auto& o : exits) {
+    ExecuteEvent(o.get(), EventTriggerType::PointerExit, data);
+    std::erase_if(data.hovered, [&](const Ref<SceneObject>& r) { return r == o || !r; });
   }
-  data.pointerEnter = Ref<SceneObject>(newEnter);
+  data.pointerEnter = newEnter;
   data.enterEventCamera = CameraOf(data.pointerCurrentRaycast);
-  for (Transform* t = newEnter->transform(); t && t != common; t = t->parent()) {
-    ExecuteEvent(t->sceneObject(), EventTriggerType::PointerEnter, data);
-    data.hovered.emplace_back(t->sceneObject());
+  for (auto& o : enters) {
+    if (!o) continue;
+    ExecuteEvent(o.get(), EventTriggerType::PointerEnter, data);
+    data.hovered.push_back(o);
   }
 }
 

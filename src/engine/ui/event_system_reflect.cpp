@@ -176,11 +176,19 @@ HEARTH_REGISTER {
       .field<&RaycastResult::worldNormal>("worldNormal")
       .field<&RaycastResult::screenPosition>("screenPosition");
 
-  ClassBuilder<EventTrigger>("Engine.UI.EventTrigger")
-      .base<Behaviour>()
+  ClassBuilder<EventTrigger> trigger("Engine.UI.EventTrigger");
+  trigger.base<Behaviour>()
       .method<&AddListener>("AddListener")
       .method<&RemoveAll>("RemoveAllListeners")
       .enumeration("EventTriggerType", Kinds());
+  trigger.info().fields.push_back(
+      {"triggers", [](void* o, const nlohmann::json& j) { static_cast<EventTrigger*>(o)->SetTriggersFromJson(j); },
+       [](void* to, const void* from) {
+         // Clones carry the template's calls only: code callbacks belong to whoever added them.
+         auto* dst = static_cast<EventTrigger*>(to);
+         dst->triggers.clear();
+         for (const auto& e : static_cast<const EventTrigger*>(from)->triggers) dst->triggers.push_back({e.eventID, {}, e.persistent});
+       }});
 
   ClassBuilder<BaseRaycaster>("Engine.UI.BaseRaycaster").base<Behaviour>().method<&RaycasterCast>("Raycast");
   ClassBuilder<GraphicRaycaster>("Engine.UI.GraphicRaycaster")

@@ -6,6 +6,7 @@
 
 #include "engine/core/component.h"
 #include "engine/ui/event_handlers.h"
+#include "engine/ui/ui_event.h"
 
 namespace engine {
 
@@ -32,12 +33,17 @@ class EventTrigger : public Behaviour,
   struct Entry {
     EventTriggerType eventID = EventTriggerType::PointerClick;
     std::vector<Callback> callback;
+    // Calls written in templates, run before the callbacks (without the event data as argument).
+    std::vector<PersistentCall> persistent;
   };
   std::vector<Entry> triggers;
 
   // Appends a callback to the entry of `kind`, making the entry when there is none.
   void AddListener(EventTriggerType kind, Callback callback);
   void RemoveAll(EventTriggerType kind);
+  // Template form: [{"eventID": 4 or "PointerClick", "callback": [persistent calls]}, ...]. Throws on a
+  // bad entry, naming it.
+  void SetTriggersFromJson(const nlohmann::json& j);
 
   void OnPointerEnter(PointerEventData& data) override { Execute(EventTriggerType::PointerEnter, data); }
   void OnPointerExit(PointerEventData& data) override { Execute(EventTriggerType::PointerExit, data); }

@@ -1,6 +1,7 @@
 #include "engine/ui/graphic_raycaster.h"
 
 #include <climits>
+#include <cstring>
 #include <cmath>
 
 #include "engine/core/screen.h"
@@ -54,16 +55,13 @@ long long OrderVersionOf(const C& c) {
 }
 }  // namespace
 
-bool GraphicRaycaster::CacheValid(Canvas* c, const std::vector<Graphic*>& list) const {
-  if (stamp_ != Transform::changeStamp() || screenW_ != Screen::width() || screenH_ != Screen::height()) return false;
+bool GraphicRaycaster::SameList(Canvas* c, const std::vector<Graphic*>& list) const {
   if (list.size() != graphics_.size() || list.data() != listData_) return false;
   const long long version = OrderVersionOf(*c);
   if (version >= 0) return version == orderVersion_;
   // The drawing list may have been rebuilt with other members: the same members in the same order
-  // keep every cached rectangle right, since none of their transforms changed.
-  for (size_t i = 0; i < list.size(); ++i)
-    if (list[i] != graphics_[i]) return false;
-  return true;
+  // keep their cached rectangles.
+  return list.empty() || std::memcmp(list.data(), graphics_.data(), list.size() * sizeof(Graphic*)) == 0;
 }
 
 void GraphicRaycaster::RebuildCache(Canvas* c, const std::vector<Graphic*>& list) {
@@ -71,11 +69,34 @@ void GraphicRaycaster::RebuildCache(Canvas* c, const std::vector<Graphic*>& list
   listData_ = list.data();
   orderVersion_ = OrderVersionOf(*c);
   rects_.resize(list.size());
-  for (size_t i = 0; i < list.size(); ++i) rects_[i] = list[i]->screenRect(nullptr);
-  // Reading the matrices cleaned them: later changes bump the stamp from here.
+  transforms_.resize(list.size());
+  counts_.resize(list.size());
+  for (size_t i = 0; i < list.size(); ++i) Refresh(i);
   stamp_ = Transform::changeStamp();
   screenW_ = Screen::width();
   screenH_ = Screen::height();
+}
+
+void GraphicRaycaster::Refresh(size_t i) {
+  // Reading the matrix cleans it: the next change to this transform bumps its count again.
+  const Rect r = graphics_[i]->screenRect(nullptr);
+  rects_[i] = Box{r.x, r.y, r.x + r.width, r.y + r.height};
+  transforms_[i] = graphics_[i]->transform();
+  counts_[i] = transforms_[i] ? transforms_[i]->changeCount() : 0;
+}
+
+void GraphicRaycaster::UpdateCache(Canvas* c, const std::vector<Graphic*>& list) {
+  if (!SameList(c, list) || screenW_ != Screen::width() || screenH_ != Screen::height()) {
+    RebuildCache(c, list);
+    return;
+  }
+  if (stamp_ == Transform::changeStamp()) return;
+  // Some transform changed somewhere: refresh the rectangles of the ones that are ours.
+  for (size_t i = 0; i < graphics_.size(); ++i) {
+    const Transform* t = graphics_[i]->transform();
+    if (t != transforms_[i] || (t && t->changeCount() != counts_[i])) Refresh(i);
+  }
+  stamp_ = Transform::changeStamp();
 }
 
 void GraphicRaycaster::Raycast(const PointerEventData& data, std::vector<RaycastResult>& results) {
@@ -147,11 +168,13 @@ void GraphicRaycaster::Collect(const PointerEventData& data, Canvas* c, const Sc
     }
     return;
   }
-  if (!CacheValid(c, list)) RebuildCache(c, list);
-  // Front-most first: the drawing list runs back to front.
-  const Rect* rects = rects_.data();
+  UpdateCache(c, list);
+  // Front-most first: the drawing list runs back to front. The point lives in registers; a hit is rare.
+  const float px = p.x, py = p.y;
+  const Box* boxes = rects_.data();
   for (size_t i = rects_.size(); i-- > 0;) {
-    if (!Inside(rects[i], p)) continue;
+    const Box& b = boxes[i];
+    if (px < b.x0 || py < b.y0 || px > b.x1 || py > b.y1) continue;
     Graphic* g = graphics_[i];
     if (g->Raycast(p, nullptr)) candidates_.push_back(g);
   }

@@ -1,8 +1,8 @@
 #pragma once
 // The raycaster of a canvas: finds the graphics under a pointer, front-most first, applying each
 // graphic's filters (raycast target, masks, canvas groups). On a screen-space canvas without a camera
-// it keeps the graphics' screen rectangles in a flat array, rebuilt only when a transform or the
-// drawing order changed, so a raycast is one pass over packed rectangles.
+// it keeps the graphics' screen rectangles in a flat array, refreshed for the transforms that changed
+// and rebuilt when the drawing order changed, so a raycast is one pass over packed rectangles.
 #include <vector>
 
 #include "engine/core/math/rect.h"
@@ -11,6 +11,7 @@
 namespace engine {
 
 class Canvas;
+class Transform;
 class Graphic;
 class ScreenProjector;
 
@@ -33,12 +34,19 @@ class GraphicRaycaster : public BaseRaycaster {
 
  private:
   void Collect(const PointerEventData& data, Canvas* c, const ScreenProjector* camera);
-  bool CacheValid(Canvas* c, const std::vector<Graphic*>& list) const;
+  bool SameList(Canvas* c, const std::vector<Graphic*>& list) const;
+  void UpdateCache(Canvas* c, const std::vector<Graphic*>& list);
   void RebuildCache(Canvas* c, const std::vector<Graphic*>& list);
+  void Refresh(size_t i);
 
   // Parallel arrays: the loop over rectangles touches nothing else.
-  std::vector<Rect> rects_;
+  struct Box {
+    float x0, y0, x1, y1;  // screen bounds, closed
+  };
+  std::vector<Box> rects_;
   std::vector<Graphic*> graphics_;
+  std::vector<const Transform*> transforms_;
+  std::vector<unsigned long long> counts_;  // each transform's change count when its rectangle was taken
   unsigned long long stamp_ = ~0ull;
   const Graphic* const* listData_ = nullptr;
   long long orderVersion_ = -1;

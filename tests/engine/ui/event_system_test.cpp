@@ -312,6 +312,21 @@ TEST_F(EventSystemTest, HandlerThatDestroysItsObjectMidTapIsSafe) {
   Tap(50, 50);
   EXPECT_EQ(ups, 0);
   Tap(50, 50);  // nothing left under the finger
+
+  // Entering a child whose handler destroys the whole chain above it, during the enter walk.
+  SceneObject* panel = SceneObject::Create("panel");
+  SceneObject* item = SceneObject::Create("item");
+  item->transform()->SetParent(panel->transform(), false);
+  raycaster->areas = {{item, Rect{0, 0, 100, 100}, 1}};
+  int panelEnters = 0;
+  panel->AddComponent<EventTrigger>()->AddListener(EventTriggerType::PointerEnter, [&](BaseEventData&) { ++panelEnters; });
+  item->AddComponent<EventTrigger>()->AddListener(EventTriggerType::PointerEnter, [&](BaseEventData&) {
+    raycaster->areas.clear();
+    Object::DestroyImmediate(panel);
+  });
+  Tap(50, 50);
+  EXPECT_EQ(panelEnters, 0);
+  EXPECT_EQ(SceneObject::Find("panel"), nullptr);
 }
 
 TEST_F(EventSystemTest, DisabledHandlersAndInactiveObjectsGetNothing) {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/anim/animation.h"
 #include "engine/assets/template.h"
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
@@ -136,6 +137,59 @@ TEST_F(GraphicRaycasterTest, TapsPressTheButtonButNotWhenReleasedElsewhere) {
   button->SetInteractable(false);
   Tap(540, 560);
   EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GraphicRaycasterTest, AnimationTransitionPlaysTheClipOfThePressedState) {
+  SceneObject* start = root->transform()->Find("Start")->sceneObject();
+  auto* button = start->GetComponent<Button>();
+  button->transition = Selectable::Transition::Animation;
+  auto* anim = start->AddComponent<Animation>();
+  anim->playAutomatically = false;
+  anim->AddClip(AnimationClip::FromJson(Json::parse(
+                    R"({"name": "Pressed", "wrapMode": "ClampForever", "curves": [{"property": "localScale.x", "keys": [[0, 1], [0.1, 0.9]]}]})")),
+                "Pressed");
+  Input::SetTouches({Touch{0, Vector2{540, 560}, Vector2{0, 0}, TouchPhase::Began}});
+  engine.Step();
+  for (int i = 0; i < 10; ++i) {
+    Input::SetTouches({Touch{0, Vector2{540, 560}, Vector2{0, 0}, TouchPhase::Stationary}});
+    engine.Step();
+  }
+  EXPECT_TRUE(anim->IsPlaying("Pressed"));
+  EXPECT_NEAR(start->transform()->localScale().x, 0.9f, 1e-4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GraphicRaycasterTest, EventTriggerFromATemplateRunsItsCallsOnTheTap) {
+  std::string error;
+  SceneObject* close = Template::Instantiate(Json::parse(R"({
+    "name": "Close", "transform": {"kind": "UiRect", "anchoredPosition": [0, 400], "sizeDelta": [100, 100]},
+    "components": [{"type": "Engine.UI.Image"},
+                   {"type": "Engine.UI.EventTrigger", "fields": {"triggers": [
+                     {"eventID": "PointerClick", "callback": [{"target": "../Viewport", "member": "active", "argument": false}]},
+                     {"eventID": 2, "callback": [{"target": "../Hidden", "member": "active", "argument": false}]}]}}]})"),
+                                             root->transform(), &error);
+  ASSERT_NE(close, nullptr) << error;
+  engine.Step();
+  SceneObject* viewport = root->transform()->Find("Viewport")->sceneObject();
+  SceneObject* hidden = root->transform()->Find("Hidden")->sceneObject();
+  Input::SetTouches({Touch{0, Vector2{540, 1360}, Vector2{0, 0}, TouchPhase::Began}});
+  engine.Step();
+  EXPECT_FALSE(hidden->activeSelf()) << "the down entry ran";
+  EXPECT_TRUE(viewport->activeSelf()) << "no click before the release";
+  Input::SetTouches({Touch{0, Vector2{540, 1360}, Vector2{0, 0}, TouchPhase::Ended}});
+  engine.Step();
+  EXPECT_FALSE(viewport->activeSelf());
+
+  EXPECT_EQ(Template::Instantiate(Json::parse(R"({"components": [{"type": "Engine.UI.EventTrigger",
+      "fields": {"triggers": [{"eventID": "Tap"}]}}]})"), nullptr, &error), nullptr);
+  EXPECT_NE(error.find("triggers[0].eventID"), std::string::npos) << error;
 }
 
 }  // namespace
