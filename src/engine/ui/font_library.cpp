@@ -20,14 +20,19 @@ DefaultPath& Override() {
 }
 
 // fontconfig's file for Simplified Chinese sans-serif text, with its face index.
+// A configuration of its own, destroyed after the match: nothing of fontconfig stays behind.
 bool FontconfigMatch(std::string& path, int& index) {
-  if (!FcInit()) return false;
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return false;
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=zh-cn"));
-  if (!pattern) return false;
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  if (!pattern) {
+    FcConfigDestroy(config);
+    return false;
+  }
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPattern* match = FcFontMatch(config, pattern, &result);
   bool ok = false;
   if (match) {
     FcChar8* file = nullptr;
@@ -44,6 +49,7 @@ bool FontconfigMatch(std::string& path, int& index) {
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
   return ok;
 }
 
