@@ -91,11 +91,12 @@ int main() {
     canvas->UpdateLayout();
   });
 
+  const auto resizeStats = canvas->lastRebuild();
   std::printf("ui layout, %d elements: full layout %.1f us (%d graphics rebuilt)\n", elements, full / 1000,
               fullStats.graphics);
   std::printf("ui layout: one element moves per frame %.3f us (%d graphics rebuilt), ratio %.5f (target <= 0.05)\n",
               one / 1000, oneStats.graphics, one / full);
-  std::printf("ui layout: one element resizes per frame %.3f us, ratio %.5f (target <= 0.05)\n", resize / 1000,
-              resize / full);
+  std::printf("ui layout: one element resizes per frame %.3f us (%d graphics rebuilt), ratio %.5f (target <= 0.05)\n",
+              resize / 1000, resizeStats.graphics, resize / full);
   return 0;
 }
