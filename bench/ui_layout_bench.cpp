@@ -77,17 +77,20 @@ int main() {
   Screen::SetSize(1080, 1920);
   canvas->UpdateLayout();
 
-  // One element moves per frame (a different one each time), then the rebuild pass.
+  // One element moves per frame (a different one each time, always to a new place), then the rebuild pass.
+  std::vector<char> flipped(cells.size(), 0);
   const double one = BestNs(20000, [&](int i) {
-    UiRect* r = cells[static_cast<size_t>(i * 7919) % cells.size()];
-    r->SetAnchoredPosition(Vector2{static_cast<float>(i % 5), 0});
+    const size_t k = static_cast<size_t>(i * 7919) % cells.size();
+    flipped[k] ^= 1;
+    cells[k]->SetAnchoredPosition(Vector2{flipped[k] ? 3.f : 0.f, 0});
     canvas->UpdateLayout();
   });
   const auto oneStats = canvas->lastRebuild();
   // And one that also changes size (its geometry is rebuilt).
   const double resize = BestNs(20000, [&](int i) {
-    UiRect* r = cells[static_cast<size_t>(i * 7919) % cells.size()];
-    r->SetSizeDelta(Vector2{-1.f - static_cast<float>(i % 3), -1});
+    const size_t k = static_cast<size_t>(i * 7919) % cells.size();
+    flipped[k] ^= 1;
+    cells[k]->SetSizeDelta(Vector2{flipped[k] ? -2.f : -1.f, -1});
     canvas->UpdateLayout();
   });
 
