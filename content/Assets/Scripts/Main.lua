@@ -1,6 +1,17 @@
--- The sample game's entry script.
-local Main = {}
-function Main.Start()
-  print("sample game: Main.Start")
+-- The sample game's entry script: the script host requires it after the preload, calls Awake, then
+-- Init once and Update every frame.
+local Pets = require("Game.Pets")
+
+function Awake()
+  print("sample game: Awake, pets " .. table.concat(Pets.list, ","))
 end
-return Main
+
+function Init()
+  print("sample game: Init")
+end
+
+local frames = 0
+function Update(dt)
+  frames = frames + 1
+  if frames == 3 then print("sample game: Update x3") end
+end

@@ -1,7 +1,9 @@
 #include "engine/assets/bundle.h"
 
 #include <algorithm>
+#include <atomic>
 #include <set>
+#include <thread>
 
 #include "engine/assets/asset_decode.h"
 #include "engine/assets/texture.h"
@@ -50,6 +52,33 @@ Asset* Bundle::LoadAsset(const std::string& path, ResultType wanted) {
   return a;
 }
 
+void Bundle::PrefetchAll() {
+  // Large bundles are read (and their entries checked) on several threads; decoding stays on this one.
+  std::vector<const BundleEntry*> todo;
+  uint64_t total = 0;
+  for (auto& e : file_->entries())
+    if (!loaded_.count(e.path)) {
+      todo.push_back(&e);
+      total += e.size;
+    }
+  unsigned threads = std::min<unsigned>(8, std::max(1u, std::thread::hardware_concurrency()));
+  if (total < (16u << 20) || todo.size() < 2 || threads < 2) return;
+  prefetched_.clear();
+  std::vector<std::string> bytes(todo.size());
+  std::vector<char> ok(todo.size(), 0);
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    std::string error;
+    for (size_t i; (i = next.fetch_add(1)) < todo.size();) ok[i] = file_->Read(*todo[i], bytes[i], error);
+  };
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (auto& t : pool) t.join();
+  for (size_t i = 0; i < todo.size(); ++i)
+    if (ok[i]) prefetched_.emplace(todo[i]->path, std::move(bytes[i]));
+}
+
 Asset* Bundle::LoadAsset(const std::string& path, ResultType wanted, std::string& error) {
   if (unloaded_) {
     error = "bundle " + name() + " is unloaded";
@@ -74,7 +103,14 @@ Asset* Bundle::LoadAsset(const std::string& path, ResultType wanted, std::string
       return nullptr;
     }
     std::string bytes;
-    bool read = file_->Read(*entry, bytes, error);
+    bool read;
+    if (auto pre = prefetched_.find(path); pre != prefetched_.end()) {
+      bytes = std::move(pre->second);  // read and checked already
+      prefetched_.erase(pre);
+      read = true;
+    } else {
+      read = file_->Read(*entry, bytes, error);
+    }
     if (read) {
       AssetLookup lookup = [this](const std::string& p, ResultType t, std::string& e) { return LoadAsset(p, t, e); };
       asset = DecodeAsset(entry->type, std::move(bytes), path, lookup, error);
@@ -117,6 +153,7 @@ std::vector<Asset*> Bundle::LoadAssetWithSubAssets(const std::string& path, Resu
 }
 
 std::vector<Asset*> Bundle::LoadAllAssets() {
+  PrefetchAll();
   std::vector<Asset*> out;
   for (auto& e : file_->entries()) {
     std::string error;
@@ -133,6 +170,7 @@ void Bundle::Unload(bool unloadAllLoadedObjects) {
   }
   extra_.clear();
   loaded_.clear();
+  prefetched_.clear();
   if (!unloaded_) {
     unloaded_ = true;
     auto& live = Live();

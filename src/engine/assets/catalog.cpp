@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/assets/asset.h"
 #include "engine/assets/builtin_providers.h"
@@ -22,13 +23,12 @@ struct CatalogState {
   std::map<std::string, std::string> properties;
   Catalog::IdTransform idTransform;
   std::unordered_map<std::string, std::weak_ptr<OpState>> shared;  // one operation per location and type
-  std::vector<std::shared_ptr<OpState>> live;                      // every operation with references
+  std::unordered_set<std::shared_ptr<OpState>> live;               // every operation with references
   std::deque<std::shared_ptr<OpState>> pending;                    // not started yet
   std::vector<std::shared_ptr<OpState>> running;                   // started, not done, with a tick
   std::map<int, AsyncOp> instances;                                // tracked instantiations by object id
   AsyncOp init;
   bool defaults = false;
-  bool driving = false;
 };
 
 CatalogState& S() {
@@ -136,7 +136,7 @@ namespace catalog_detail {
 std::shared_ptr<OpState> NewOperation(std::string name) {
   auto op = std::make_shared<OpState>();
   op->name = std::move(name);
-  S().live.push_back(op);
+  S().live.insert(op);
   return op;
 }
 
@@ -160,14 +160,10 @@ void Complete(const std::shared_ptr<OpState>& op, std::any result, bool succeede
   }
 }
 
+// Re-entrant: a completion callback may wait on another operation (a blocking load inside a callback),
+// which drives the same queues from inside this loop.
 bool Drive() {
   auto& s = S();
-  if (s.driving) return false;  // a callback waiting inside a drive: the outer drive goes on
-  s.driving = true;
-  struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{s.driving};
   bool movedAny = false;
   for (;;) {
     bool moved = false;
@@ -189,15 +185,12 @@ bool Drive() {
       else Start(op);
     }
     // Ticks report download progress.
-    for (size_t i = 0; i < s.running.size();) {
-      auto& op = s.running[i];
-      if (op->done || op->freed) {
-        s.running.erase(s.running.begin() + static_cast<long>(i));
-        continue;
-      }
-      if (op->tick) op->tick();
-      ++i;
-    }
+    auto running = s.running;
+    for (auto& op : running)
+      if (!op->done && !op->freed && op->tick) op->tick();
+    s.running.erase(std::remove_if(s.running.begin(), s.running.end(),
+                                   [](const std::shared_ptr<OpState>& op) { return op->done || op->freed; }),
+                    s.running.end());
     if (!moved) break;
     movedAny = true;
   }
@@ -221,7 +214,7 @@ void Free(const std::shared_ptr<OpState>& op) {
   op->start = nullptr;
   auto deps = std::move(op->dependencies);
   op->dependencies.clear();
-  s.live.erase(std::remove(s.live.begin(), s.live.end(), op), s.live.end());
+  s.live.erase(op);  // constant time: a burst of releases must not cost the square of its size
   for (auto& d : deps) d.Release();
 }
 

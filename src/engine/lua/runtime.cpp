@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
 #include "engine/lua/box.h"
+#include "engine/lua/native_modules.h"
 #include "engine/lua/value.h"
 
 namespace engine::lua {
@@ -296,6 +297,7 @@ Runtime::Runtime() : link_(std::make_shared<RuntimeLink>()) {
   L_ = luaL_newstate();
   link_->L = L_;
   luaL_openlibs(L_);
+  RegisterNativeModules(L_);
   lua_pushlightuserdata(L_, this);
   lua_rawsetp(L_, LUA_REGISTRYINDEX, &kRuntimeKey);
   // Identity cache with weak values: a script sees one box per object.

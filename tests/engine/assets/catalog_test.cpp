@@ -264,3 +264,34 @@ TEST_F(CatalogTest, ScenesLoadTheirRootsAndUnloadDestroysThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CatalogTest, ACallbackMayWaitForAnotherLoad) {
+  Init();
+  AsyncOp outer = Catalog::LoadAsset("Assets/Res/hello.txt");
+  AsyncOp inner;
+  bool innerDone = false;
+  outer.Completed([&](AsyncOp) {
+    inner = Catalog::LoadAsset("Assets/Res/icon.png");
+    innerDone = inner.WaitForCompletion();  // a blocking load from inside a completion
+  });
+  engine.Step();
+  ASSERT_TRUE(outer.IsDone());
+  EXPECT_TRUE(innerDone);
+  EXPECT_NE(inner.ResultAs<Texture>(), nullptr) << inner.Error();
+  inner.Release();
+  outer.Release();
+}
+
+TEST_F(CatalogTest, AThrowingCallbackIsLoggedInTheFrameAndTheOperationStaysUsable) {
+  Init();
+  AsyncOp op = Catalog::LoadAsset("Assets/Res/hello.txt");
+  op.Completed([](AsyncOp) { throw std::runtime_error("callback broke"); });
+  engine.Step();  // the error must not leave the frame
+  EXPECT_TRUE(op.IsDone());
+  EXPECT_EQ(op.Status(), AsyncOpStatus::Succeeded);
+  op.Release();
+}
+
+}  // namespace

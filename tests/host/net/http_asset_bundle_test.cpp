@@ -81,7 +81,7 @@ TEST_F(HttpBundle, GetAssetBundleOpensTheBundleOrReportsWhyNot) {
     EXPECT_EQ(failed, !c.ok) << c.path;
     if (!c.ok) {
       EXPECT_FALSE(message.empty()) << c.path;
-      if (c.status == 404) EXPECT_EQ(code, 404) << c.path;
+      if (c.status == 404) { EXPECT_EQ(code, 404) << c.path; }
     }
     if (got) {
       EXPECT_TRUE(got->Contains("Assets/a.txt"));
@@ -106,7 +106,7 @@ TEST_F(HttpBundle, CreateAssetBundleCacheStoresOnlyAWholeCheckedBundle) {
     r->Send();
     StepUntil([&] { return r->IsDone(); });
     EXPECT_EQ(r->result() == engine::net::WebRequestResult::Success, c.ok) << c.path << ": " << r->error();
-    if (!c.ok) EXPECT_TRUE(CacheFiles().empty()) << c.path;
+    if (!c.ok) { EXPECT_TRUE(CacheFiles().empty()) << c.path; }
   }
   EXPECT_EQ(CacheFiles(), std::vector<std::string>{"ui.bundle/0123456789abcdef0123456789abcdef/__data"});
   EXPECT_TRUE(engine::BundleCache::IsCached("ui.bundle", "0123456789abcdef0123456789abcdef", engine::Crc32(bundle)));
