@@ -77,25 +77,29 @@ int main() {
   Screen::SetSize(1080, 1920);
   canvas->UpdateLayout();
 
-  // One element moves per frame (a different one each time), then the rebuild pass.
+  // One element moves per frame (a different one each time, always to a new place), then the rebuild pass.
+  std::vector<char> flipped(cells.size(), 0);
   const double one = BestNs(20000, [&](int i) {
-    UiRect* r = cells[static_cast<size_t>(i * 7919) % cells.size()];
-    r->SetAnchoredPosition(Vector2{static_cast<float>(i % 5), 0});
+    const size_t k = static_cast<size_t>(i * 7919) % cells.size();
+    flipped[k] ^= 1;
+    cells[k]->SetAnchoredPosition(Vector2{flipped[k] ? 3.f : 0.f, 0});
     canvas->UpdateLayout();
   });
   const auto oneStats = canvas->lastRebuild();
   // And one that also changes size (its geometry is rebuilt).
   const double resize = BestNs(20000, [&](int i) {
-    UiRect* r = cells[static_cast<size_t>(i * 7919) % cells.size()];
-    r->SetSizeDelta(Vector2{-1.f - static_cast<float>(i % 3), -1});
+    const size_t k = static_cast<size_t>(i * 7919) % cells.size();
+    flipped[k] ^= 1;
+    cells[k]->SetSizeDelta(Vector2{flipped[k] ? -2.f : -1.f, -1});
     canvas->UpdateLayout();
   });
 
+  const auto resizeStats = canvas->lastRebuild();
   std::printf("ui layout, %d elements: full layout %.1f us (%d graphics rebuilt)\n", elements, full / 1000,
               fullStats.graphics);
   std::printf("ui layout: one element moves per frame %.3f us (%d graphics rebuilt), ratio %.5f (target <= 0.05)\n",
               one / 1000, oneStats.graphics, one / full);
-  std::printf("ui layout: one element resizes per frame %.3f us, ratio %.5f (target <= 0.05)\n", resize / 1000,
-              resize / full);
+  std::printf("ui layout: one element resizes per frame %.3f us (%d graphics rebuilt), ratio %.5f (target <= 0.05)\n",
+              resize / 1000, resizeStats.graphics, resize / full);
   return 0;
 }
