@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/net/http_client.h"
+#include "engine/render/screen_capture.h"
 #include "host/boot/build_settings.h"
 #include "host/res/res_manager.h"
 
@@ -12,6 +13,7 @@ EngineSession::~EngineSession() {
   if (engine_) engine_->NotifyQuit();
   // The resource manager unhooks itself from the scheduler when it goes: before the process's statics do.
   Common::Template::Singleton<Common::Utils::ResManager>::Release();
+  capture_.reset();
   engine_.reset();
   engine::Log::CloseFile();
 }
@@ -24,6 +26,8 @@ bool EngineSession::Start(std::string& error) {
   eo.frameTime = options_.frameTime;
   eo.fast = options_.fast;
   engine_ = std::make_unique<engine::Engine>(eo);
+  capture_ = std::make_unique<engine::ScreenCapture>(*engine_);
+  for (const auto& [frame, path] : options_.screenshots) capture_->ScheduleScreenshot(frame, path);
   Common::Utils::LuaManager::Instance()->InitLuaEnv();
   return true;
 }

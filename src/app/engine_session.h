@@ -7,6 +7,7 @@
 #include "app/options.h"
 #include "engine/core/engine.h"
 #include "engine/lua/runtime.h"
+#include "engine/render/screen_capture.h"
 #include "host/script/lua_manager.h"
 
 namespace hearth::app {
@@ -21,6 +22,8 @@ class EngineSession {
   bool Start(std::string& error);
 
   engine::Engine& engine() { return *engine_; }
+  // Screenshots and captures of the session's frames.
+  engine::ScreenCapture& capture() { return *capture_; }
   Common::Utils::LuaManager& scriptHost() { return *Common::Utils::LuaManager::Instance(); }
   // The script host's runtime.
   engine::lua::Runtime& runtime() { return *scriptHost().LuaEnv(); }
@@ -28,6 +31,7 @@ class EngineSession {
  private:
   CommonOptions options_;
   std::unique_ptr<engine::Engine> engine_;
+  std::unique_ptr<engine::ScreenCapture> capture_;
 };
 
 }  // namespace hearth::app

@@ -120,7 +120,8 @@ const char* CommonOptionsHelp() {
          "  --fast               run frames back to back instead of paced to real time\n"
          "  --max-frames N       stop after N frames (exit code 3); default 36000\n"
          "  --log-file FILE      also write log lines to FILE\n"
-         "  --ui-font FILE       font file for UI text; default a CJK font found on the system\n";
+         "  --ui-font FILE       font file for UI text; default a CJK font found on the system\n"
+         "  --screenshot N:FILE  draw frame N and save it as a PNG picture (repeatable)\n";
 }
 
 bool ParseCommonOptions(const std::vector<std::string>& args, CommonOptions& o, std::vector<std::string>& rest,
@@ -208,6 +209,15 @@ bool ParseCommonOptions(const std::vector<std::string>& args, CommonOptions& o, 
       if (!value(o.logFile)) return false;
     } else if (a == "--ui-font") {
       if (!value(o.uiFont)) return false;
+    } else if (a == "--screenshot") {
+      if (!value(v)) return false;
+      const size_t colon = v.find(':');
+      long long n = 0;
+      if (colon == std::string::npos || !ParseInt(v.substr(0, colon), n) || n < 1 || colon + 1 >= v.size()) {
+        error = "--screenshot takes FRAME:FILE.png, a frame number from 1 and a file, such as 30:splash.png";
+        return false;
+      }
+      o.screenshots.emplace_back(n, v.substr(colon + 1));
     } else {
       rest.push_back(a);  // a command's own option
     }

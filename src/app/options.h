@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace hearth::app {
@@ -21,6 +22,8 @@ struct CommonOptions {
   long long maxFrames = 36000;
   std::string logFile;
   std::string uiFont;  // empty: the system's CJK font
+  // Frames to save as PNG pictures (frame number as Engine.Time.frameCount counts, file).
+  std::vector<std::pair<long long, std::string>> screenshots;
 };
 
 // The help text of the common options, for `CMD --help`.

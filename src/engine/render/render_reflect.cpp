@@ -1,6 +1,9 @@
 // Script registration of renderers and their property blocks.
 #include "engine/lua/bind.h"
+#include "engine/render/camera.h"
 #include "engine/render/renderer.h"
+#include "engine/render/screen_capture.h"
+#include "engine/render/sprite_renderer.h"
 
 namespace engine {
 namespace {
@@ -11,6 +14,21 @@ void SetSharedMaterial(Renderer& r, Material* m) { r.SetSharedMaterial(m); }
 void GetBlock(Renderer& r, PropertyBlock& b) { r.GetPropertyBlock(b); }
 void SetBlock(Renderer& r, PropertyBlock& b) { r.SetPropertyBlock(b); }
 bool BlockEmpty(PropertyBlock& b) { return b.isEmpty(); }
+Sprite* SpriteOf(SpriteRenderer& r) { return r.sprite(); }
+void SetSpriteOf(SpriteRenderer& r, Sprite* s) { r.SetSprite(s); }
+int ClearFlagsOf(Camera& c) { return static_cast<int>(c.clearFlags); }
+void SetClearFlagsOf(Camera& c, int f) {
+  if (f < 1 || f > 4) throw std::invalid_argument("Camera.clearFlags must be 1..4");
+  c.clearFlags = static_cast<Camera::ClearFlags>(f);
+}
+Vector3 WorldToScreen(Camera& c, Vector3 p) { return c.WorldToScreenPoint(p); }
+// Saves the frame being run as a PNG once it is drawn; false when no engine can draw (nothing set up).
+bool CaptureScreenshot(const std::string& path) {
+  ScreenCapture* capture = ScreenCapture::Current();
+  if (!capture) return false;
+  capture->CaptureThisFrame(path);
+  return true;
+}
 
 }  // namespace
 
@@ -34,7 +52,32 @@ HEARTH_REGISTER {
       .property<&SharedMaterial, &SetSharedMaterial>("sharedMaterial")
       .method<&GetBlock>("GetPropertyBlock")
       .method<&SetBlock>("SetPropertyBlock")
-      .method<&Renderer::HasPropertyBlock>("HasPropertyBlock");
+      .method<&Renderer::HasPropertyBlock>("HasPropertyBlock")
+      .field<&Renderer::enabled>("enabled");
+  ClassBuilder<SpriteRenderer>("Engine.SpriteRenderer")
+      .base<Renderer>()
+      .property<&SpriteOf, &SetSpriteOf>("sprite")
+      .field<&SpriteRenderer::color>("color")
+      .field<&SpriteRenderer::flipX>("flipX")
+      .field<&SpriteRenderer::flipY>("flipY")
+      .field<&SpriteRenderer::sortingLayer>("sortingLayerID")
+      .field<&SpriteRenderer::sortingOrder>("sortingOrder");
+  ClassBuilder<Camera>("Engine.Camera")
+      .base<Behaviour>()
+      .field<&Camera::orthographic>("orthographic")
+      .field<&Camera::orthographicSize>("orthographicSize")
+      .field<&Camera::fieldOfView>("fieldOfView")
+      .field<&Camera::nearClipPlane>("nearClipPlane")
+      .field<&Camera::farClipPlane>("farClipPlane")
+      .property<&ClearFlagsOf, &SetClearFlagsOf>("clearFlags")
+      .field<&Camera::backgroundColor>("backgroundColor")
+      .field<&Camera::cullingMask>("cullingMask")
+      .field<&Camera::depth>("depth")
+      .field<&Camera::rect>("rect")
+      .property<&Camera::pixelRect>("pixelRect")
+      .method<&WorldToScreen>("WorldToScreenPoint")
+      .enumeration("ClearFlags", {{"Skybox", 1}, {"SolidColor", 2}, {"Depth", 3}, {"Nothing", 4}});
+  ClassBuilder<ScreenCapture>("Engine.ScreenCapture").staticMethod<&CaptureScreenshot>("CaptureScreenshot");
 }
 
 }  // namespace engine

@@ -36,6 +36,8 @@ class PropertyBlock {
 
 class Renderer : public Component {
  public:
+  // A disabled renderer draws nothing.
+  bool enabled = true;
   Material* sharedMaterial() const { return sharedMaterial_.get(); }
   void SetSharedMaterial(Material* material) { sharedMaterial_ = Ref<Material>(material); }
   // Copies the renderer's per-renderer properties into `block` (replacing what it held).

@@ -34,6 +34,8 @@ class FontFace {
   int ascender() const { return ascender_; }
   int descender() const { return descender_; }
   int lineHeight() const { return lineHeight_; }
+  // The font file's bytes, so a renderer can open its own face with the same metrics.
+  const std::string& fontBytes() const { return bytes_; }
   bool HasGlyph(uint32_t codepoint) const;
 
   // Shapes UTF-8 text in one direction and script guessed from its contents; appends to out.
