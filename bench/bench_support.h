@@ -86,12 +86,40 @@ inline double BestOf3Command(const std::string& command) {
   return BestOf3([&] { System(command); });
 }
 
+// Resident memory of this process in KiB, from /proc/self/status; -1 when it cannot be read.
+inline long VmRssKiB() {
+  std::ifstream in("/proc/self/status");
+  std::string key;
+  while (in >> key) {
+    if (key == "VmRSS:") {
+      long kib = 0;
+      in >> kib;
+      return kib;
+    }
+    std::getline(in, key);
+  }
+  return -1;
+}
+
 inline std::string Quote(const std::string& path) { return "'" + path + "'"; }
 
 inline void Report(const char* name, uint64_t bytes, double oursSeconds, double peerSeconds) {
   const double ours = static_cast<double>(bytes) / 1e6 / oursSeconds;
   const double peer = static_cast<double>(bytes) / 1e6 / peerSeconds;
   std::printf("%s: hearth %.1f MB/s, peer %.1f MB/s, ratio %.2f\n", name, ours, peer, ours / peer);
+  std::fflush(stdout);
+}
+
+// The figures twice: as measured, and with the peer's process start-up (timed on a tiny input in the
+// same run) taken out of the peer's time, since hearth's own start-up is not in its time either.
+inline void ReportWithStartup(const char* name, uint64_t bytes, double oursSeconds, double peerSeconds,
+                              double peerStartupSeconds) {
+  Report(name, bytes, oursSeconds, peerSeconds);
+  const double peerWork = std::max(peerSeconds - peerStartupSeconds, 1e-9);
+  const double ours = static_cast<double>(bytes) / 1e6 / oursSeconds;
+  const double peer = static_cast<double>(bytes) / 1e6 / peerWork;
+  std::printf("%s (peer start-up %.1f ms taken out): hearth %.1f MB/s, peer %.1f MB/s, ratio %.2f\n", name,
+              peerStartupSeconds * 1e3, ours, peer, ours / peer);
   std::fflush(stdout);
 }
 

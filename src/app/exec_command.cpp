@@ -1,6 +1,7 @@
 // `hearth exec [--scripts DIR] [FILE.lua [ARGS...]]`: runs a script, or a folder of scripts as the script
 // bundle, in the script host's runtime, then steps frames.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -96,7 +97,9 @@ int Exec(int argc, char** argv) {
       return Usage(std::string(e.what()) + "; give --scripts a folder of .lua files");
     }
   }
-
+  std::error_code ec;
+  if (!rest.empty() && std::filesystem::is_directory(rest[0], ec))
+    return Usage(rest[0] + " is a folder; give the script file to run (FILE.lua)");
   EngineSession session(options);
   if (!session.Start(error)) return Usage(error);
   LuaManager& host = session.scriptHost();

@@ -1,6 +1,8 @@
 // `hearth exec` as a user runs it: arguments, exit codes, error output.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/test_support.h"
 
 namespace {
@@ -52,6 +54,14 @@ TEST(ExecCommand, BadUseSaysWhatToDo) {
       {"exec --help", 0, "usage: hearth exec"},
       {"--help", 0, "exec"},
       {"nosuch", 2, "unknown command"},
+      {"exec --screen 99999999999x100 x.lua", 2, "--screen takes WIDTHxHEIGHT"},
+      {"exec --screen 4294967297x100 x.lua", 2, "--screen takes WIDTHxHEIGHT"},
+      {"exec --dt nan x.lua", 2, "--dt takes"},
+      {"exec --dt inf x.lua", 2, "--dt takes"},
+      {"exec --dpi nan x.lua", 2, "--dpi takes"},
+      {"exec --safe-area 0,0,nan,10 x.lua", 2, "--safe-area takes"},
+      {"exec --device /tmp x.lua", 2, "the device profile /tmp is a folder"},
+      {"exec --package " HEARTH_FIXTURES "/package " HEARTH_FIXTURES, 2, "is a folder; give the script file"},
   };
   for (const auto& c : cases) {
     auto r = RunCommand(std::string(HEARTH_BINARY) + " " + c.args);
@@ -123,6 +133,40 @@ TEST(ExecCommand, PackedScriptBundleThroughTheResourceManager) {
   EXPECT_EQ(missing.exitCode, 1) << missing.output;
   EXPECT_NE(missing.output.find("the script bundle Assets/Res/Text/Default/Lang.txt could not be loaded"),
             std::string::npos) << missing.output;
+}
+
+// Device profiles and settings files with values no device has are refused before anything runs.
+TEST(ExecCommand, BadDeviceProfilesAndSettingsAreUsageErrors) {
+  TempDir dir;
+  WriteFile(dir.path() / "ok.lua", "print('screen', Engine.Screen.width, Engine.Screen.height) Engine.Application.Quit()");
+  struct Case {
+    const char* profile;
+    int exitCode;
+    const char* output;
+  };
+  const Case cases[] = {
+      {R"({"screen": [720, 1280]})", 0, "screen\t720\t1280"},
+      {R"({"screen": [1e30, 1280]})", 2, "screen width"},
+      {R"({"screen": [-720, 1280]})", 2, "screen width"},
+      {R"({"dpi": 1e300})", 2, "dpi"},
+      {R"({"memoryMb": 1e12})", 2, "memoryMb"},
+      {R"({"safeArea": [0, 0, 1e30, 10]})", 2, "safeArea"},
+      {R"({"language": 5})", 2, "language"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(dir.path() / "device.json", c.profile);
+    auto r = RunCommand(std::string(HEARTH_BINARY) + " exec --fast --data " + dir.str() + "/data --package " +
+                        HEARTH_FIXTURES "/package --device " + dir.str() + "/device.json " + dir.str() + "/ok.lua");
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.profile << ": " << r.output;
+    EXPECT_NE(r.output.find(c.output), std::string::npos) << c.profile << ": " << r.output;
+  }
+  // settings.json that is a folder: a clear error, not an abort.
+  std::filesystem::create_directories(dir.path() / "pkg" / "settings.json");
+  auto r = RunCommand(std::string(HEARTH_BINARY) + " exec --fast --data " + dir.str() + "/data --package " + dir.str() +
+                      "/pkg " + dir.str() + "/ok.lua");
+  EXPECT_EQ(r.exitCode, 2) << r.output;
+  EXPECT_NE(r.output.find("settings.json: "), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("is a folder"), std::string::npos) << r.output;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Script and template registration of objects, scene objects, components, transforms and scenes.
-#include "engine/assets/template.h"
+// Other folders register their own classes (and Engine.Object.Instantiate, which needs templates).
 #include "engine/core/layers.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
@@ -15,19 +15,6 @@ std::string Name(Object& o) { return o.name(); }
 void SetName(Object& o, std::string name) { o.SetName(std::move(name)); }
 void Destroy(Object* o) { Object::Destroy(o); }
 void DestroyImmediate(Object* o) { Object::DestroyImmediate(o); }
-Object* Instantiate(Object* original, Transform* parent) {
-  if (auto* so = dynamic_cast<SceneObject*>(original)) return Template::Clone(so, parent);
-  if (auto* c = dynamic_cast<Component*>(original)) {
-    SceneObject* copy = Template::Clone(c->sceneObject(), parent);
-    // The copy's component at the same place.
-    const auto& src = c->sceneObject()->components();
-    for (size_t i = 0; i < src.size(); ++i)
-      if (src[i].get() == c && i < copy->components().size()) return copy->components()[i].get();
-    return copy;
-  }
-  return nullptr;
-}
-
 SceneObject* NewSceneObject(std::optional<std::string> name) {
   return SceneObject::Create(name.value_or("New Scene Object"));
 }
@@ -103,8 +90,7 @@ HEARTH_REGISTER {
       .method<&Id>("GetInstanceID")
       .property<&Name, &SetName>("name")
       .staticMethod<&Destroy>("Destroy")
-      .staticMethod<&DestroyImmediate>("DestroyImmediate")
-      .staticMethod<&Instantiate>("Instantiate");
+      .staticMethod<&DestroyImmediate>("DestroyImmediate");
 
   ClassBuilder<SceneObject>("Engine.SceneObject")
       .base<Object>()

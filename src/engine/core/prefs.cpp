@@ -6,6 +6,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/atomic_file.h"
+#include "engine/core/file_read.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -30,9 +31,14 @@ nlohmann::json& Values() {
     s.loaded = true;
     s.folder = Application::DataFolder();
     s.values = nlohmann::json::object();
-    std::ifstream in(PrefsPath(), std::ios::binary);
-    if (in) {
-      auto parsed = nlohmann::json::parse(in, nullptr, false);
+    std::error_code ec;
+    std::string text, why;
+    if (!std::filesystem::exists(PrefsPath(), ec)) {
+      // nothing stored yet
+    } else if (!ReadWholeFile(PrefsPath(), text, why)) {
+      Log::Error("Stored preferences are unreadable and were reset: " + why);
+    } else {
+      auto parsed = nlohmann::json::parse(text, nullptr, false);
       if (parsed.is_object()) s.values = std::move(parsed);
       else Log::Error("Stored preferences are unreadable and were reset: " + PrefsPath());
     }
@@ -40,9 +46,29 @@ nlohmann::json& Values() {
   return s.values;
 }
 
+// JSON holds text only as UTF-8: a key or value that is not is refused, so it can never stop later saves.
+bool Storable(const std::string& key, const std::string* value) {
+  try {
+    (void)nlohmann::json(key).dump();
+    if (value) (void)nlohmann::json(*value).dump();
+    return true;
+  } catch (const nlohmann::json::exception&) {
+    Log::Error("Preference " + nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+               " refused: its " + (value ? "key or value" : "key") + " is not valid UTF-8");
+    return false;
+  }
+}
+
 void Save() {
   std::string error;
-  if (!WriteFileAtomically(PrefsPath(), Values().dump(2), &error)) Log::Error("Saving preferences failed: " + error);
+  std::string text;
+  try {
+    text = Values().dump(2);
+  } catch (const nlohmann::json::exception& e) {
+    Log::Error(std::string("Saving preferences failed: ") + e.what());
+    return;
+  }
+  if (!WriteFileAtomically(PrefsPath(), text, &error)) Log::Error("Saving preferences failed: " + error);
 }
 
 }  // namespace
@@ -65,9 +91,21 @@ float Prefs::GetFloat(const std::string& key, float fallback) {
   return it != v.end() && it->is_number_float() ? it->get<float>() : fallback;
 }
 
-void Prefs::SetString(const std::string& key, const std::string& value) { Values()[key] = value; Save(); }
-void Prefs::SetInt(const std::string& key, long long value) { Values()[key] = value; Save(); }
-void Prefs::SetFloat(const std::string& key, float value) { Values()[key] = static_cast<double>(value); Save(); }
+void Prefs::SetString(const std::string& key, const std::string& value) {
+  if (!Storable(key, &value)) return;
+  Values()[key] = value;
+  Save();
+}
+void Prefs::SetInt(const std::string& key, long long value) {
+  if (!Storable(key, nullptr)) return;
+  Values()[key] = value;
+  Save();
+}
+void Prefs::SetFloat(const std::string& key, float value) {
+  if (!Storable(key, nullptr)) return;
+  Values()[key] = static_cast<double>(value);
+  Save();
+}
 bool Prefs::HasKey(const std::string& key) { return Values().contains(key); }
 void Prefs::DeleteKey(const std::string& key) {
   if (Values().erase(key)) Save();

@@ -75,6 +75,9 @@ struct ClassInfo {
   std::type_index type = typeid(void);
   const ClassInfo* base = nullptr;
   void* (*toBase)(void*) = nullptr;  // pointer of this class to pointer of its base
+  // Engine object classes: an Object pointer to a pointer of this class, which need not share its
+  // address (the Object base may sit at any offset); null if the object is not of this class.
+  void* (*fromObject)(Object*) = nullptr;
   std::vector<Member> members;
   std::vector<Field> fields;
   std::vector<Enum> enums;
@@ -101,10 +104,14 @@ struct ClassInfo {
     }
     return p;
   }
-  const Field* FindField(std::string_view fieldName) const {
+  // The field and, in `owner`, the class (this one or an ancestor) whose pointer its functions take.
+  const Field* FindField(std::string_view fieldName, const ClassInfo** owner = nullptr) const {
     for (const ClassInfo* c = this; c; c = c->base)
       for (const Field& f : c->fields)
-        if (f.name == fieldName) return &f;
+        if (f.name == fieldName) {
+          if (owner) *owner = c;
+          return &f;
+        }
     return nullptr;
   }
 };

@@ -3,6 +3,7 @@
 // documented default, so a package without the file still runs (against loopback servers).
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace Game {
 
@@ -19,8 +20,10 @@ struct BuildSettings {
   std::string aesIv = "Wq5tRz81Kp0vNd27";
   // Byte shift of packed content, 1 to 255; must equal the content packer's.
   int lzmaOffset = 7;
-  // Largest uncompressed size an LZMA container may state before it is refused.
+  // Largest uncompressed size an LZMA container may state before it is refused (0 to 2^64-1).
   uint64_t lzmaMaxSize = 1ull << 30;
+  // Largest size gzip data may decompress to: GZipHelper and HTTP replies sent with a content encoding.
+  uint64_t gzipMaxSize = 256ull << 20;
 
   // Extra certificate authorities (PEM file) trusted for HTTPS besides the system store; empty for none.
   std::string extraCaFile;
@@ -43,9 +46,12 @@ struct BuildSettings {
   static const BuildSettings& Current();
   static void Set(const BuildSettings& settings);
 
-  // Reads DIR/settings.json over the defaults. A missing file keeps the defaults; a malformed file or a
-  // value of the wrong kind is an error with a message saying which key, and keeps the defaults.
+  // Reads DIR/settings.json over the defaults. A missing file keeps the defaults; an unreadable or
+  // malformed file, or a value of the wrong kind or out of range, is an error with a message saying
+  // which key, and keeps the defaults.
   static bool LoadFromPackage(const std::string& packageDir, std::string* error);
+  // The same from the file's text; `where` names it in messages.
+  static bool LoadFromText(std::string_view text, std::string* error, const std::string& where = "settings.json");
 };
 
 }  // namespace Game

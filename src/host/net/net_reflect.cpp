@@ -19,11 +19,9 @@ struct Value<Common::Utils::Pairs> {
       return out;
     }
     i = lua_absindex(L, i);
-    auto text = [L](int at) {
-      size_t n = 0;
-      const char* s = luaL_tolstring(L, at, &n);
-      std::string v(s, n);
-      lua_pop(L, 1);
+    auto text = [L, &e](int at) {
+      std::string v;
+      if (!TextOf(L, at, v)) e.Fail("pairs whose values' __tostring works");
       return v;
     };
     const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, i));
@@ -39,6 +37,7 @@ struct Value<Common::Utils::Pairs> {
         lua_rawgeti(L, -2, 2);
         out.emplace_back(text(-2), text(-1));
         lua_pop(L, 3);
+        if (e.failed) return out;
       }
       return out;
     }
@@ -46,6 +45,10 @@ struct Value<Common::Utils::Pairs> {
     while (lua_next(L, i)) {
       out.emplace_back(text(-2), text(-1));
       lua_pop(L, 1);
+      if (e.failed) {
+        lua_pop(L, 1);
+        return out;
+      }
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -70,7 +73,7 @@ struct Value<engine::net::MultipartSection> {
       return s;
     }
     auto field = [&](const char* key, std::string& out) {
-      if (lua_getfield(L, i, key) == LUA_TSTRING) {
+      if (RawField(L, i, key) == LUA_TSTRING) {
         size_t n = 0;
         const char* p = lua_tolstring(L, -1, &n);
         out.assign(p, n);
@@ -114,6 +117,13 @@ void StartDownload(std::shared_ptr<DownloadItem> i, std::function<void(std::shar
   i->StartDownload(std::move(cb));
 }
 std::map<std::string, std::shared_ptr<DownloadItem>> CachedList() { return Downloader::CachedList(); }
+int CacheCount() { return DownloadItem::CacheCount; }
+int MaxRetryCount() { return DownloadItem::MaxRetryCount; }
+uint64_t ExpectedSpeed() { return DownloadItem::ExpectedSpeed; }
+int DownloadCount() { return Downloader::DownloadCount; }
+
+void HintConfirm(std::optional<int> id) { Game::HintView::Confirm(id.value_or(0)); }
+void HintCancel(std::optional<int> id) { Game::HintView::Cancel(id.value_or(0)); }
 
 }  // namespace
 
@@ -141,6 +151,9 @@ HEARTH_REGISTER {
 
   ClassBuilder<DownloadItem>("Common.Utils.DownloadItem")
       .constructor<&NewItem, &NewEmptyItem>()
+      .staticProperty<&CacheCount>("CacheCount")
+      .staticProperty<&MaxRetryCount>("MaxRetryCount")
+      .staticProperty<&ExpectedSpeed>("ExpectedSpeed")
       .field<&DownloadItem::m_Key>("m_Key")
       .field<&DownloadItem::m_Path>("m_Path")
       .field<&DownloadItem::m_Hash>("m_Hash")
@@ -165,6 +178,7 @@ HEARTH_REGISTER {
       .staticProperty<&Downloader::CachedDir>("CachedDir")
       .staticProperty<&Downloader::CachedFile>("CachedFile")
       .staticProperty<&Downloader::DownloadingCount>("DownloadingCount")
+      .staticProperty<&DownloadCount>("DownloadCount")
       .staticProperty<&CachedList>("CachedList")
       .staticMethod<&Downloader::IsUrlCached>("IsUrlCached")
       .staticMethod<&Downloader::GetUrlCachedPath>("GetUrlCachedPath")
@@ -187,8 +201,8 @@ HEARTH_REGISTER {
 
   ClassBuilder<Game::HintView>("Game.HintView")
       .staticMethod<&Game::HintView::Show>("Show")
-      .staticMethod<&Game::HintView::Confirm>("Confirm")
-      .staticMethod<&Game::HintView::Cancel>("Cancel")
+      .staticMethod<&HintConfirm>("Confirm")
+      .staticMethod<&HintCancel>("Cancel")
       .staticProperty<&Game::HintView::IsOpen>("IsOpen");
 }
 
