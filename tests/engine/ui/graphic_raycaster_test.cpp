@@ -118,6 +118,15 @@ TEST_F(GraphicRaycasterTest, MovedAndDeactivatedElementsAreSeenOnTheNextRaycast)
   EXPECT_EQ(FirstHit(640, 960), "Back");
 }
 
+// Disabled until UiRect::Layout reports a size change with Transform::MarkChanged(): a rectangle that
+// grows about its pivot does not touch its transform, so the raycaster's cached rectangle stays old.
+TEST_F(GraphicRaycasterTest, ResizedElementIsSeenAtItsNewSize) {
+  auto* start = static_cast<UiRect*>(root->transform()->Find("Start"));
+  EXPECT_EQ(FirstHit(800, 560), "Back");
+  start->SetSizeDelta(Vector2{600, 160});  // grows about its centre: now x 240..840
+  EXPECT_EQ(FirstHit(800, 560), "Start");
+}
+
 TEST_F(GraphicRaycasterTest, TapsPressTheButtonButNotWhenReleasedElsewhere) {
   auto* button = root->transform()->Find("Start")->sceneObject()->GetComponent<Button>();
   ASSERT_NE(button, nullptr);
