@@ -118,8 +118,7 @@ TEST_F(GraphicRaycasterTest, MovedAndDeactivatedElementsAreSeenOnTheNextRaycast)
   EXPECT_EQ(FirstHit(640, 960), "Back");
 }
 
-// Disabled until UiRect::Layout reports a size change with Transform::MarkChanged(): a rectangle that
-// grows about its pivot does not touch its transform, so the raycaster's cached rectangle stays old.
+// A rectangle that grows about its pivot touches no transform: the raycaster must still see the new size.
 TEST_F(GraphicRaycasterTest, ResizedElementIsSeenAtItsNewSize) {
   auto* start = static_cast<UiRect*>(root->transform()->Find("Start"));
   EXPECT_EQ(FirstHit(800, 560), "Back");
