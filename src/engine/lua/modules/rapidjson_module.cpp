@@ -51,6 +51,7 @@ class TableBuilder {
   TableBuilder(lua_State* L, int objectMeta, int arrayMeta)
       : L_(L), objectMeta_(objectMeta), arrayMeta_(arrayMeta) {
     levels_.reserve(32);
+    sizeHints_.reserve(32);
   }
 
   bool Null() {
@@ -93,9 +94,9 @@ class TableBuilder {
     return true;
   }
   bool StartObject() { return Open(false); }
-  bool EndObject(rapidjson::SizeType) { return Close(); }
+  bool EndObject(rapidjson::SizeType count) { return Close(count); }
   bool StartArray() { return Open(true); }
-  bool EndArray(rapidjson::SizeType) { return Close(); }
+  bool EndArray(rapidjson::SizeType count) { return Close(count); }
 
   bool tooDeep() const { return tooDeep_; }
 
@@ -106,19 +107,25 @@ class TableBuilder {
   };
 
   bool Open(bool isArray) {
-    if (levels_.size() >= static_cast<size_t>(kMaxDepth) || !lua_checkstack(L_, 4)) {
+    const size_t depth = levels_.size();
+    if (depth >= static_cast<size_t>(kMaxDepth) || !lua_checkstack(L_, 4)) {
       tooDeep_ = true;
       return false;
     }
-    lua_createtable(L_, 0, 0);
+    // Siblings tend to share a shape: size the table like the last one closed at this depth.
+    if (sizeHints_.size() <= depth) sizeHints_.resize(depth + 1, 0);
+    const int hint = sizeHints_[depth];
+    if (isArray) lua_createtable(L_, hint, 0);
+    else lua_createtable(L_, 0, hint);
     lua_pushvalue(L_, isArray ? arrayMeta_ : objectMeta_);
     lua_setmetatable(L_, -2);
     levels_.push_back({isArray, 0});
     return true;
   }
 
-  bool Close() {
+  bool Close(rapidjson::SizeType count) {
     levels_.pop_back();
+    sizeHints_[levels_.size()] = count < 1024 ? static_cast<int>(count) : 1024;
     return Place();
   }
 
@@ -135,6 +142,7 @@ class TableBuilder {
   int objectMeta_;
   int arrayMeta_;
   std::vector<Level> levels_;
+  std::vector<int> sizeHints_;
   bool tooDeep_ = false;
 };
 
@@ -143,12 +151,17 @@ void DecodeText(lua_State* L, const char* text, size_t size) {
   const int base = lua_gettop(L);
   luaL_getmetatable(L, kObjectMeta);
   luaL_getmetatable(L, kArrayMeta);
+  // Parsed in place in a copy owned by Lua: strings are then handed over without an extra copy.
+  auto* copy = static_cast<char*>(lua_newuserdata(L, size + 1));
+  std::memcpy(copy, text, size);
+  copy[size] = '\0';
   bool ok = false;
   {
     TableBuilder builder(L, base + 1, base + 2);
     rapidjson::Reader reader;
-    rapidjson::StringStream in(text);
-    constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag;
+    rapidjson::InsituStringStream in(copy);
+    constexpr unsigned kFlags =
+        rapidjson::kParseInsituFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag;
     rapidjson::ParseResult result = reader.Parse<kFlags>(in, builder);
     char message[160];
     if (result) {
