@@ -7,6 +7,7 @@ packages=(
   libcurl4-openssl-dev curl libssl-dev openssl zlib1g-dev liblzma-dev xz-utils gzip tzdata
   libpng-dev libstb-dev rapidjson-dev nlohmann-json3-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev nginx-light
+  libsndfile1-dev libsamplerate0-dev sox
 )
 missing=()
 for p in "${packages[@]}"; do

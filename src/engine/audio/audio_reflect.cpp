@@ -1,0 +1,43 @@
+// Script and template registration of sound sources and the listener.
+#include "engine/audio/audio_listener.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/mixer.h"
+#include "engine/lua/bind.h"
+
+namespace engine::audio {
+namespace {
+
+bool Mute(AudioSource& s) { return s.mute; }
+void SetMute(AudioSource& s, bool m) { s.mute = m; }
+bool PlayOnAwake(AudioSource& s) { return s.playOnAwake; }
+void SetPlayOnAwake(AudioSource& s, bool p) { s.playOnAwake = p; }
+float ListenerVolume() { return Mixer::Instance().volume; }
+void SetListenerVolume(float v) { Mixer::Instance().volume = v < 0 ? 0 : v; }
+bool ListenerPaused() { return Mixer::Instance().paused; }
+void SetListenerPaused(bool p) { Mixer::Instance().paused = p; }
+
+}  // namespace
+
+HEARTH_REGISTER {
+  using lua::ClassBuilder;
+  ClassBuilder<AudioSource>("Engine.AudioSource")
+      .base<Behaviour>()
+      .property<&AudioSource::volume, &AudioSource::SetVolume>("volume")
+      .property<&AudioSource::pitch, &AudioSource::SetPitch>("pitch")
+      .property<&AudioSource::loop, &AudioSource::SetLoop>("loop")
+      .property<&Mute, &SetMute>("mute")
+      .property<&PlayOnAwake, &SetPlayOnAwake>("playOnAwake")
+      .property<&AudioSource::time, &AudioSource::SetTime>("time")
+      .property<&AudioSource::isPlaying>("isPlaying")
+      .method<&AudioSource::Play>("Play")
+      .method<&AudioSource::Pause>("Pause")
+      .method<&AudioSource::UnPause>("UnPause")
+      .method<&AudioSource::Stop>("Stop");
+
+  ClassBuilder<AudioListener>("Engine.AudioListener")
+      .base<Behaviour>()
+      .staticProperty<&ListenerVolume, &SetListenerVolume>("volume")
+      .staticProperty<&ListenerPaused, &SetListenerPaused>("pause");
+}
+
+}  // namespace engine::audio

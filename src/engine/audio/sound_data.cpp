@@ -1,0 +1,47 @@
+#include "engine/audio/sound_data.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "engine/audio/sound_io.h"
+
+namespace engine::audio {
+
+std::shared_ptr<const SoundData> SoundData::FromBytes(std::vector<uint8_t> bytes, std::string name,
+                                                      std::string& error) {
+  std::shared_ptr<SoundData> data(new SoundData());
+  data->bytes_ = std::move(bytes);
+  data->name_ = std::move(name);
+  MemoryFile io{&data->bytes_};
+  SF_INFO info{};
+  SNDFILE* f = sf_open_virtual(&MemoryReadIo(), SFM_READ, &info, &io);
+  if (!f) {
+    error = "'" + data->name_ + "' is not a sound that can be decoded (WAV, OGG, FLAC, MP3): " + sf_strerror(nullptr);
+    return nullptr;
+  }
+  sf_close(f);
+  if (info.channels <= 0 || info.samplerate <= 0 || info.frames < 0) {
+    error = "'" + data->name_ + "' has no playable sound data";
+    return nullptr;
+  }
+  data->channels_ = info.channels;
+  data->frequency_ = info.samplerate;
+  data->frames_ = info.frames;
+  return data;
+}
+
+std::shared_ptr<const SoundData> SoundData::FromFile(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read sound file '" + path + "'";
+    return nullptr;
+  }
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    error = "cannot read sound file '" + path + "'";
+    return nullptr;
+  }
+  return FromBytes(std::move(bytes), path, error);
+}
+
+}  // namespace engine::audio

@@ -1,0 +1,32 @@
+#pragma once
+// An encoded sound held in memory (WAV, OGG, FLAC, MP3), checked once and decoded only while it plays.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine::audio {
+
+class SoundData {
+ public:
+  // Reads the format of `bytes`; nullptr with `error` set when they are not a sound libsndfile can decode.
+  static std::shared_ptr<const SoundData> FromBytes(std::vector<uint8_t> bytes, std::string name, std::string& error);
+  static std::shared_ptr<const SoundData> FromFile(const std::string& path, std::string& error);
+
+  const std::string& name() const { return name_; }
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+  int channels() const { return channels_; }
+  int frequency() const { return frequency_; }
+  int64_t frames() const { return frames_; }
+  double length() const { return frequency_ > 0 ? static_cast<double>(frames_) / frequency_ : 0; }
+
+ private:
+  SoundData() = default;
+  std::string name_;
+  std::vector<uint8_t> bytes_;
+  int channels_ = 0;
+  int frequency_ = 0;
+  int64_t frames_ = 0;
+};
+
+}  // namespace engine::audio

@@ -1,0 +1,217 @@
+// Sound sources through the mixer: play positions, ends, loops, volumes and what reaches a WAV file.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/audio/audio_listener.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/mixer.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "support/test_support.h"
+
+namespace {
+
+using namespace engine;
+using namespace engine::audio;
+
+// A WAV file in memory: `seconds` of a sine at `amplitude`, written through libsndfile.
+std::vector<uint8_t> SineWav(int rate, int channels, double seconds, double amplitude, const hearth::test::TempDir& dir) {
+  auto path = (dir.path() / ("sine" + std::to_string(rate) + "_" + std::to_string(channels) + ".wav")).string();
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  EXPECT_NE(f, nullptr);
+  const int frames = static_cast<int>(seconds * rate);
+  std::vector<float> data(static_cast<size_t>(frames * channels));
+  for (int i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c)
+      data[static_cast<size_t>(i * channels + c)] = static_cast<float>(amplitude * std::sin(2 * M_PI * 440.0 * i / rate));
+  sf_writef_float(f, data.data(), frames);
+  sf_close(f);
+  std::string bytes = hearth::test::ReadFile(path);
+  return {bytes.begin(), bytes.end()};
+}
+
+std::shared_ptr<const SoundData> Sound(std::vector<uint8_t> bytes) {
+  std::string error;
+  auto s = SoundData::FromBytes(std::move(bytes), "test", error);
+  EXPECT_TRUE(s) << error;
+  return s;
+}
+
+struct Wav {
+  int rate = 0, channels = 0;
+  std::vector<float> samples;
+};
+Wav ReadWav(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  Wav w;
+  if (!f) return w;
+  w.rate = info.samplerate;
+  w.channels = info.channels;
+  w.samples.resize(static_cast<size_t>(info.frames * info.channels));
+  sf_readf_float(f, w.samples.data(), info.frames);
+  sf_close(f);
+  return w;
+}
+float Peak(const Wav& w, size_t from, size_t to) {
+  float p = 0;
+  for (size_t i = from; i < to && i < w.samples.size(); ++i) p = std::max(p, std::fabs(w.samples[i]));
+  return p;
+}
+
+class Audio : public ::testing::Test {
+ protected:
+  void TearDown() override { Mixer::Instance().SetOutput(nullptr); }
+  AudioSource* Source() {
+    SceneObject* o = SceneObject::Create("speaker");
+    return o->AddComponent<AudioSource>();
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) engine.Step();
+  }
+  hearth::test::TempDir dir;
+  Engine engine{EngineOptions{1.0 / 50.0, true}};  // 50 frames a second: 960 mixer frames each
+};
+
+TEST_F(Audio, SoundDataReadsFormatsAndRefusesWhatIsNotSound) {
+  auto s = Sound(SineWav(22050, 1, 0.5, 0.5, dir));
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->channels(), 1);
+  EXPECT_EQ(s->frequency(), 22050);
+  EXPECT_EQ(s->frames(), 11025);
+  EXPECT_DOUBLE_EQ(s->length(), 0.5);
+
+  std::vector<uint8_t> wav = SineWav(48000, 2, 0.1, 0.5, dir);
+  const std::vector<std::vector<uint8_t>> bad = {
+      {},
+      {'n', 'o', 't', ' ', 'a', 'u', 'd', 'i', 'o'},
+      std::vector<uint8_t>(wav.begin(), wav.begin() + 20),  // cut inside the header
+  };
+  for (const auto& b : bad) {
+    std::string error;
+    EXPECT_FALSE(SoundData::FromBytes(b, "bad.ogg", error));
+    EXPECT_NE(error.find("'bad.ogg'"), std::string::npos) << error;
+  }
+}
+
+TEST_F(Audio, AOneShotEndsAfterItsLengthAndALoopWraps) {
+  AudioSource* once = Source();
+  once->SetSound(Sound(SineWav(48000, 1, 0.5, 0.5, dir)));
+  AudioSource* looped = Source();
+  looped->SetSound(Sound(SineWav(24000, 1, 0.3, 0.5, dir)));
+  looped->SetLoop(true);
+  once->Play();
+  looped->Play();
+  EXPECT_TRUE(once->isPlaying());
+  Frames(10);  // 0.2 s
+  EXPECT_NEAR(once->time(), 0.2, 1e-6);
+  EXPECT_TRUE(once->isPlaying());
+  Frames(15);  // 0.5 s: the whole clip
+  EXPECT_FALSE(once->isPlaying());
+  EXPECT_TRUE(looped->isPlaying());
+  EXPECT_NEAR(looped->time(), 0.2, 1e-6);  // 0.5 s into a 0.3 s loop
+
+  // Pitch doubles the speed of the play position; a pause holds it.
+  looped->SetPitch(2);
+  Frames(5);
+  EXPECT_NEAR(looped->time(), 0.1, 1e-6);  // 0.2 + 2 × 0.1 = 0.4, wrapped in 0.3
+  looped->Pause();
+  Frames(5);
+  EXPECT_FALSE(looped->isPlaying());
+  EXPECT_NEAR(looped->time(), 0.1, 1e-6);
+  looped->UnPause();
+  EXPECT_TRUE(looped->isPlaying());
+  looped->Stop();
+  EXPECT_FALSE(looped->isPlaying());
+}
+
+TEST_F(Audio, TheWavOutputHoldsWhatWasHeardAtItsVolumes) {
+  SceneObject::Create("ears")->AddComponent<AudioListener>();
+  std::string error;
+  const std::string out = (dir.path() / "mix.wav").string();
+  auto output = OpenWavFileOutput(out, Mixer::kRate, error);
+  ASSERT_TRUE(output) << error;
+  Mixer::Instance().SetOutput(std::move(output));
+
+  // 0.2 s at half volume from a 22.05 kHz clip (converted), then 0.2 s of a 48 kHz clip muted, then
+  // 0.2 s of the same unmuted at full volume with a one-shot at a quarter on top.
+  AudioSource* a = Source();
+  a->SetSound(Sound(SineWav(22050, 1, 0.2, 0.8, dir)));
+  a->SetVolume(0.5);
+  a->Play();
+  Frames(10);
+  EXPECT_FALSE(a->isPlaying());
+  AudioSource* b = Source();
+  b->SetSound(Sound(SineWav(48000, 2, 0.4, 0.5, dir)));
+  b->mute = true;
+  b->Play();
+  Frames(10);
+  b->mute = false;
+  b->PlayOneShot(Sound(SineWav(48000, 1, 0.2, 0.4, dir)), 0.25);
+  Frames(10);
+  EXPECT_FALSE(b->isPlaying());
+  ASSERT_TRUE(Mixer::Instance().CloseOutput(error)) << error;
+
+  Wav w = ReadWav(out);
+  ASSERT_EQ(w.rate, 48000);
+  ASSERT_EQ(w.channels, 2);
+  ASSERT_EQ(w.samples.size(), 30u * 960 * 2);
+  const size_t part = 10 * 960 * 2;
+  EXPECT_NEAR(Peak(w, 100, part - 200), 0.4f, 0.02f);  // 0.8 × 0.5
+  // Converted at the clip's own rate, it still sounds at the end of its 0.2 s (not over after 0.09 s).
+  EXPECT_NEAR(Peak(w, part * 9 / 10, part - 200), 0.4f, 0.03f);
+  EXPECT_LT(Peak(w, part + 200, 2 * part), 1e-4f);      // muted
+  EXPECT_NEAR(Peak(w, 2 * part + 200, 3 * part), 0.6f, 0.02f);  // 0.5 + 0.4 × 0.25, sines in phase
+}
+
+TEST_F(Audio, NothingIsHeardWithoutAnEnabledListenerButTimeStillPasses) {
+  auto* ears = SceneObject::Create("ears")->AddComponent<AudioListener>();
+  ears->SetEnabled(false);
+  std::string error;
+  const std::string out = (dir.path() / "quiet.wav").string();
+  Mixer::Instance().SetOutput(OpenWavFileOutput(out, Mixer::kRate, error));
+  AudioSource* a = Source();
+  a->SetSound(Sound(SineWav(48000, 1, 1, 0.9, dir)));
+  a->Play();
+  Frames(10);
+  EXPECT_NEAR(a->time(), 0.2, 1e-6);
+  ears->SetEnabled(true);
+  Frames(10);
+  ASSERT_TRUE(Mixer::Instance().CloseOutput(error)) << error;
+  Wav w = ReadWav(out);
+  const size_t part = 10 * 960 * 2;
+  EXPECT_LT(Peak(w, 0, part), 1e-4f);
+  EXPECT_NEAR(Peak(w, part, 2 * part), 0.9f, 0.01f);
+}
+
+TEST_F(Audio, AnOutputThatCannotBeWrittenIsAClearErrorAndLeavesNoFile) {
+  std::string error;
+  EXPECT_FALSE(OpenWavFileOutput((dir.path() / "absent" / "x.wav").string(), Mixer::kRate, error));
+  EXPECT_NE(error.find("x.wav"), std::string::npos) << error;
+  // An output abandoned by a crash-free run that never closes it leaves the target absent, not cut.
+  const auto target = dir.path() / "never.wav";
+  {
+    auto o = OpenWavFileOutput(target.string(), Mixer::kRate, error);
+    ASSERT_TRUE(o);
+  }
+  EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+TEST_F(Audio, ADestroyedSourceLeavesTheMixer) {
+  AudioSource* a = Source();
+  a->SetSound(Sound(SineWav(48000, 1, 1, 0.5, dir)));
+  a->Play();
+  Frames(1);
+  Object::Destroy(a->sceneObject());
+  Frames(3);  // the mixer must not touch the destroyed source
+  SUCCEED();
+}
+
+}  // namespace
