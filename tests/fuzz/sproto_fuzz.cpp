@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (engine::lua::sproto::ParseSchema(reinterpret_cast<const uint8_t*>(schema.data()), schema.size(), parsed, error)) {
     lua_createtable(L, static_cast<int>(parsed.types.size()), 0);
     for (size_t i = 0; i < parsed.types.size(); ++i) {
-      lua_pushstring(L, parsed.types[i].name.c_str());
+      lua_pushlstring(L, parsed.types[i].name.data(), parsed.types[i].name.size());
       lua_rawseti(L, -2, static_cast<lua_Integer>(i + 1));
     }
   } else {

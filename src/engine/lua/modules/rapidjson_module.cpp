@@ -46,6 +46,48 @@ bool IsNull(lua_State* L, int idx) {
 // ---------------------------------------------------------------------------------------------------
 // Decoding
 
+// Well-formed UTF-8 (no overlongs, no surrogates, at most U+10FFFF); ASCII runs are checked 8 bytes at once.
+bool IsUtf8(const char* text, size_t len) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text);
+  size_t i = 0;
+  while (i < len) {
+    if (len - i >= 8) {
+      uint64_t word;
+      std::memcpy(&word, s + i, 8);
+      if ((word & 0x8080808080808080ull) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    const unsigned c = s[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t n;
+    unsigned lo = 0x80, hi = 0xbf;
+    if (c >= 0xc2 && c <= 0xdf) n = 1;
+    else if (c >= 0xe0 && c <= 0xef) {
+      n = 2;
+      if (c == 0xe0) lo = 0xa0;
+      if (c == 0xed) hi = 0x9f;
+    } else if (c >= 0xf0 && c <= 0xf4) {
+      n = 3;
+      if (c == 0xf0) lo = 0x90;
+      if (c == 0xf4) hi = 0x8f;
+    } else {
+      return false;
+    }
+    if (len - i <= n) return false;
+    if (s[i + 1] < lo || s[i + 1] > hi) return false;
+    for (size_t k = 2; k <= n; ++k)
+      if ((s[i + k] & 0xc0) != 0x80) return false;
+    i += n + 1;
+  }
+  return true;
+}
+
+
 class TableBuilder {
  public:
   TableBuilder(lua_State* L, int objectMeta, int arrayMeta)
@@ -86,10 +128,12 @@ class TableBuilder {
   }
   bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
   bool String(const char* s, rapidjson::SizeType len, bool) {
+    if (!CheckSurrogates(s, len)) return false;
     lua_pushlstring(L_, s, len);
     return Place();
   }
   bool Key(const char* s, rapidjson::SizeType len, bool) {
+    if (!CheckSurrogates(s, len)) return false;
     lua_pushlstring(L_, s, len);
     return true;
   }
@@ -99,12 +143,21 @@ class TableBuilder {
   bool EndArray(rapidjson::SizeType count) { return Close(count); }
 
   bool tooDeep() const { return tooDeep_; }
+  bool loneSurrogate() const { return loneSurrogate_; }
 
  private:
   struct Level {
     bool isArray;
     lua_Integer count;
   };
+
+  // The reader turns an escaped low surrogate without its high half into the bytes of a surrogate,
+  // which is no UTF-8; such bytes always start with 0xED, so most strings are passed by one memchr.
+  bool CheckSurrogates(const char* s, size_t len) {
+    if (!std::memchr(s, 0xed, len) || IsUtf8(s, len)) return true;
+    loneSurrogate_ = true;
+    return false;
+  }
 
   bool Open(bool isArray) {
     const size_t depth = levels_.size();
@@ -144,6 +197,7 @@ class TableBuilder {
   std::vector<Level> levels_;
   std::vector<int> sizeHints_;
   bool tooDeep_ = false;
+  bool loneSurrogate_ = false;
 };
 
 // Decodes text into one Lua value on the stack; on failure pushes nil and the message instead.
@@ -170,6 +224,8 @@ void DecodeText(lua_State* L, const char* text, size_t size) {
       } else {
         std::snprintf(message, sizeof message, "unexpected NUL byte (at offset %zu)", in.Tell());
       }
+    } else if (builder.loneSurrogate()) {
+      std::snprintf(message, sizeof message, "a lone UTF-16 surrogate in a string (at offset %zu)", result.Offset());
     } else if (builder.tooDeep()) {
       std::snprintf(message, sizeof message, "nesting too deep: more than %d levels (at offset %zu)",
                     kMaxDepth, result.Offset());
@@ -259,47 +315,6 @@ EncodeOptions ReadOptions(lua_State* L, int idx) {
   return o;
 }
 
-// Well-formed UTF-8 (no overlongs, no surrogates, at most U+10FFFF); ASCII runs are checked 8 bytes at once.
-bool IsUtf8(const char* text, size_t len) {
-  const auto* s = reinterpret_cast<const unsigned char*>(text);
-  size_t i = 0;
-  while (i < len) {
-    if (len - i >= 8) {
-      uint64_t word;
-      std::memcpy(&word, s + i, 8);
-      if ((word & 0x8080808080808080ull) == 0) {
-        i += 8;
-        continue;
-      }
-    }
-    const unsigned c = s[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t n;
-    unsigned lo = 0x80, hi = 0xbf;
-    if (c >= 0xc2 && c <= 0xdf) n = 1;
-    else if (c >= 0xe0 && c <= 0xef) {
-      n = 2;
-      if (c == 0xe0) lo = 0xa0;
-      if (c == 0xed) hi = 0x9f;
-    } else if (c >= 0xf0 && c <= 0xf4) {
-      n = 3;
-      if (c == 0xf0) lo = 0x90;
-      if (c == 0xf4) hi = 0x8f;
-    } else {
-      return false;
-    }
-    if (len - i <= n) return false;
-    if (s[i + 1] < lo || s[i + 1] > hi) return false;
-    for (size_t k = 2; k <= n; ++k)
-      if ((s[i + k] & 0xc0) != 0x80) return false;
-    i += n + 1;
-  }
-  return true;
-}
-
 enum class TableKind { Array, Object, Auto };
 
 TableKind MarkedKind(lua_State* L, int idx) {
@@ -352,6 +367,7 @@ class Encoder {
       case LUA_TSTRING: {
         size_t len = 0;
         const char* s = lua_tolstring(L_, idx, &len);
+        if (len > 0xffffffffu) return Fail("a string longer than 4 GiB");
         if (!IsUtf8(s, len)) return Fail("invalid UTF-8 in a string");
         return writer_.String(s, static_cast<rapidjson::SizeType>(len));
       }
@@ -409,6 +425,7 @@ class Encoder {
       return Fail(std::string("object keys must be strings, not ") + luaL_typename(L_, keyIdx));
     size_t len = 0;
     const char* s = lua_tolstring(L_, keyIdx, &len);
+    if (len > 0xffffffffu) return Fail("an object key longer than 4 GiB");
     if (!IsUtf8(s, len)) return Fail("invalid UTF-8 in an object key");
     return writer_.Key(s, static_cast<rapidjson::SizeType>(len));
   }
