@@ -60,6 +60,8 @@ TEST_F(RapidjsonTest, BadJsonGivesNilAndTheErrorWithItsOffset) {
       {"[\"\\u00e9\\udc00\"]", "a lone UTF-16 surrogate in a string (at offset"},
       {"{\"\\ude00\": 1}", "a lone UTF-16 surrogate in a string (at offset"},
       {"\"\xff\"", "Invalid encoding in string. (at offset"},
+      {"\",\xed", "Invalid encoding in string. (at offset"},  // ends inside a sequence
+      {"[\"\xf0\x9f\x98", "Invalid encoding in string. (at offset"},
       {std::string("[1]\0[2]", 7), "unexpected NUL byte (at offset 3)"},
       {std::string(1001, '['), "nesting too deep: more than 1000 levels"},
   };

@@ -205,10 +205,13 @@ void DecodeText(lua_State* L, const char* text, size_t size) {
   const int base = lua_gettop(L);
   luaL_getmetatable(L, kObjectMeta);
   luaL_getmetatable(L, kArrayMeta);
-  // Parsed in place in a copy owned by Lua: strings are then handed over without an extra copy.
-  auto* copy = static_cast<char*>(lua_newuserdata(L, size + 1));
+  // Parsed in place in a copy owned by Lua: strings are then handed over without an extra copy. The
+  // reader's UTF-8 check takes all of a sequence's continuation bytes before judging them, so a text
+  // ending inside a sequence is read up to three bytes past its end: the copy has zeros there.
+  constexpr size_t kPadding = 4;
+  auto* copy = static_cast<char*>(lua_newuserdata(L, size + kPadding));
   std::memcpy(copy, text, size);
-  copy[size] = '\0';
+  std::memset(copy + size, 0, kPadding);
   bool ok = false;
   {
     TableBuilder builder(L, base + 1, base + 2);
