@@ -11,6 +11,7 @@
 #include <rapidjson/writer.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -88,6 +89,35 @@ bool IsUtf8(const char* text, size_t len) {
 }
 
 
+// Power of ten of a number text's leading digit (0 for zero): 2 for "123.4", -3 for "0.00123e0".
+long DecimalExponent(const char* s, const char* end) {
+  if (s < end && *s == '-') ++s;
+  long intDigits = 0, leadingFracZeros = 0;
+  bool nonZero = false;
+  for (; s < end && *s >= '0' && *s <= '9'; ++s)
+    if (*s != '0' || nonZero) {
+      nonZero = true;
+      ++intDigits;
+    }
+  if (s < end && *s == '.')
+    for (++s; s < end && *s >= '0' && *s <= '9'; ++s)
+      if (!nonZero) {
+        if (*s == '0') ++leadingFracZeros;
+        else nonZero = true;
+      }
+  if (!nonZero) return 0;
+  long exponent = 0;
+  if (s < end && (*s == 'e' || *s == 'E')) {
+    ++s;
+    const bool negative = s < end && *s == '-';
+    if (s < end && (*s == '-' || *s == '+')) ++s;
+    for (; s < end && *s >= '0' && *s <= '9'; ++s)
+      if (exponent < 100000000) exponent = exponent * 10 + (*s - '0');
+    if (negative) exponent = -exponent;
+  }
+  return (intDigits > 0 ? intDigits - 1 : -(leadingFracZeros + 1)) + exponent;
+}
+
 class TableBuilder {
  public:
   TableBuilder(lua_State* L, int objectMeta, int arrayMeta)
@@ -104,29 +134,45 @@ class TableBuilder {
     lua_pushboolean(L_, b);
     return Place();
   }
-  bool Int(int i) {
-    lua_pushinteger(L_, i);
-    return Place();
-  }
-  bool Uint(unsigned u) {
-    lua_pushinteger(L_, static_cast<lua_Integer>(u));
-    return Place();
-  }
-  bool Int64(int64_t i) {
-    lua_pushinteger(L_, static_cast<lua_Integer>(i));
-    return Place();
-  }
-  bool Uint64(uint64_t u) {
-    // Beyond the integer range the value can only be kept as a float.
-    if (u > static_cast<uint64_t>(INT64_MAX)) lua_pushnumber(L_, static_cast<lua_Number>(u));
-    else lua_pushinteger(L_, static_cast<lua_Integer>(u));
-    return Place();
-  }
-  bool Double(double d) {
+  // Numbers arrive through RawNumber only.
+  bool Int(int) { return false; }
+  bool Uint(unsigned) { return false; }
+  bool Int64(int64_t) { return false; }
+  bool Uint64(uint64_t) { return false; }
+  bool Double(double) { return false; }
+  // Numbers come as their text (the reader has checked the grammar) and are converted here: integers
+  // that fit stay integers; the rest are converted with correct rounding, which the packaged reader's
+  // own full-precision conversion does not manage for every input.
+  bool RawNumber(const char* s, rapidjson::SizeType len, bool) {
+    const char* end = s + len;
+    bool integral = true;
+    for (const char* p = s; p < end; ++p)
+      if (*p == '.' || *p == 'e' || *p == 'E') {
+        integral = false;
+        break;
+      }
+    if (integral) {
+      int64_t i = 0;
+      if (std::from_chars(s, end, i).ec == std::errc()) {
+        lua_pushinteger(L_, static_cast<lua_Integer>(i));
+        return Place();
+      }
+    }
+    double d = 0;
+    const std::errc ec = std::from_chars(s, end, d).ec;
+    if (ec == std::errc::result_out_of_range) {
+      if (DecimalExponent(s, end) > 0) {
+        numberTooBig_ = true;
+        return false;
+      }
+      d = *s == '-' ? -0.0 : 0.0;  // below the smallest subnormal
+    } else if (ec != std::errc()) {
+      numberTooBig_ = true;
+      return false;
+    }
     lua_pushnumber(L_, d);
     return Place();
   }
-  bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
   bool String(const char* s, rapidjson::SizeType len, bool) {
     if (!CheckSurrogates(s, len)) return false;
     lua_pushlstring(L_, s, len);
@@ -144,6 +190,7 @@ class TableBuilder {
 
   bool tooDeep() const { return tooDeep_; }
   bool loneSurrogate() const { return loneSurrogate_; }
+  bool numberTooBig() const { return numberTooBig_; }
 
  private:
   struct Level {
@@ -198,6 +245,7 @@ class TableBuilder {
   std::vector<int> sizeHints_;
   bool tooDeep_ = false;
   bool loneSurrogate_ = false;
+  bool numberTooBig_ = false;
 };
 
 // Decodes text into one Lua value on the stack; on failure pushes nil and the message instead.
@@ -218,7 +266,7 @@ void DecodeText(lua_State* L, const char* text, size_t size) {
     rapidjson::Reader reader;
     rapidjson::InsituStringStream in(copy);
     constexpr unsigned kFlags =
-        rapidjson::kParseInsituFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag;
+        rapidjson::kParseInsituFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
     rapidjson::ParseResult result = reader.Parse<kFlags>(in, builder);
     char message[160];
     if (result) {
@@ -227,6 +275,9 @@ void DecodeText(lua_State* L, const char* text, size_t size) {
       } else {
         std::snprintf(message, sizeof message, "unexpected NUL byte (at offset %zu)", in.Tell());
       }
+    } else if (builder.numberTooBig()) {
+      std::snprintf(message, sizeof message, "%s (at offset %zu)",
+                    rapidjson::GetParseError_En(rapidjson::kParseErrorNumberTooBig), result.Offset());
     } else if (builder.loneSurrogate()) {
       std::snprintf(message, sizeof message, "a lone UTF-16 surrogate in a string (at offset %zu)", result.Offset());
     } else if (builder.tooDeep()) {
