@@ -41,10 +41,18 @@ int main() {
   WriteBytes(file, cipher.data(), cipher.size());
   const std::string command = "openssl enc -d -aes-256-cbc -K " + hex(settings.aesKey) + " -iv " +
                               hex(settings.aesIv) + " -in " + Quote(file) + " -out /dev/null";
+  // The peer's start-up: the same command on one block.
+  const auto tinyCipher = Common::Utils::AES::EncryptToBytes(Common::Utils::Bytes(1, 'x'));
+  const std::string tinyFile = tmp.File("tiny.bin");
+  WriteBytes(tinyFile, tinyCipher.data(), tinyCipher.size());
+  const std::string tinyCommand = "openssl enc -d -aes-256-cbc -K " + hex(settings.aesKey) + " -iv " +
+                                  hex(settings.aesIv) + " -in " + Quote(tinyFile) + " -out /dev/null";
   size_t got = 0;
+  double startup = BestOf3Command(tinyCommand);
   const PairTimes t = BestOf3Pair([&] { System(command); },
                                   [&] { got = Common::Utils::AES::DecryptToByteByFile(file).size(); });
+  startup = std::min(startup, BestOf3Command(tinyCommand));
   if (got != size) throw std::runtime_error("decryption gave the wrong size");
-  Report("aes_decrypt_bench", cipher.size(), t.ours, t.peer);
+  ReportWithStartup("aes_decrypt_bench", cipher.size(), t.ours, t.peer, startup);
   return 0;
 }

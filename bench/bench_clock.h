@@ -2,6 +2,7 @@
 // Wall-clock helpers and a child-process timer shared by the network benchmarks.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -23,8 +24,9 @@ inline double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Runs argv (no shell) with output to /dev/null; the exit code, or -1.
-inline int Spawn(const std::vector<std::string>& argv) {
+// Runs argv (no shell) with output to /dev/null; the exit code, or -1. `peakResidentKiB` receives the
+// child's own peak resident size.
+inline int Spawn(const std::vector<std::string>& argv, long* peakResidentKiB = nullptr) {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -37,7 +39,9 @@ inline int Spawn(const std::vector<std::string>& argv) {
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return -1;
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  if (peakResidentKiB) *peakResidentKiB = usage.ru_maxrss;  // this child's own peak
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

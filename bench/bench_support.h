@@ -95,6 +95,19 @@ inline void Report(const char* name, uint64_t bytes, double oursSeconds, double 
   std::fflush(stdout);
 }
 
+// The figures twice: as measured, and with the peer's process start-up (timed on a tiny input in the
+// same run) taken out of the peer's time, since hearth's own start-up is not in its time either.
+inline void ReportWithStartup(const char* name, uint64_t bytes, double oursSeconds, double peerSeconds,
+                              double peerStartupSeconds) {
+  Report(name, bytes, oursSeconds, peerSeconds);
+  const double peerWork = std::max(peerSeconds - peerStartupSeconds, 1e-9);
+  const double ours = static_cast<double>(bytes) / 1e6 / oursSeconds;
+  const double peer = static_cast<double>(bytes) / 1e6 / peerWork;
+  std::printf("%s (peer start-up %.1f ms taken out): hearth %.1f MB/s, peer %.1f MB/s, ratio %.2f\n", name,
+              peerStartupSeconds * 1e3, ours, peer, ours / peer);
+  std::fflush(stdout);
+}
+
 // Compressible, not trivial text: pseudo-random words of a fixed vocabulary with a skewed frequency, in
 // lines and sentences.
 inline std::string WordsText(size_t size, uint32_t seed = 20240131) {

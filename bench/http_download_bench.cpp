@@ -93,8 +93,12 @@ int main() {
     config += "url = \"" + urls.back() + "\"\noutput = \"" + (curlOut / ("f" + std::to_string(i) + ".bin")).string() + "\"\n";
   }
   hearth::test::WriteFile(work.path() / "curl.cfg", config);
+  // curl's start-up: the same command fetching one tiny file.
+  hearth::test::WriteFile(root.path() / "tiny.bin", "x");
+  hearth::test::WriteFile(work.path() / "tiny.cfg",
+                          "url = \"" + nginx.baseUrl() + "/tiny.bin\"\noutput = \"" + (work.path() / "tiny.out").string() + "\"\n");
 
-  std::vector<double> hearthTimes, curlTimes;
+  std::vector<double> hearthTimes, curlTimes, startupTimes;
   for (int round = 0; round <= kRounds; ++round) {  // round 0 warms caches and connections
     fs::path out = work.path() / "hearth";
     fs::remove_all(out);
@@ -103,18 +107,23 @@ int main() {
     fs::create_directories(curlOut);
     double h = RunHearth(urls, out);
     double c = RunCurl(work.path() / "curl.cfg");
-    if (h < 0 || c < 0 || !Verify(out, body) || !Verify(curlOut, body)) {
+    double s0 = RunCurl(work.path() / "tiny.cfg");
+    if (h < 0 || c < 0 || s0 < 0 || !Verify(out, body) || !Verify(curlOut, body)) {
       std::fprintf(stderr, "a download failed or came out wrong (hearth %.1f, curl %.1f)\n", h, c);
       return 1;
     }
     if (round > 0) {
       hearthTimes.push_back(h);
       curlTimes.push_back(c);
+      startupTimes.push_back(s0);
     }
   }
-  double h = Median(hearthTimes), c = Median(curlTimes);
+  double h = Median(hearthTimes), c = Median(curlTimes), s0 = Median(startupTimes);
   std::printf("http_download: %d x %zu KiB, %d at a time, median of %d\n", kFiles, kSize / 1024, kParallel, kRounds);
   std::printf("  hearth WebRequest  %8.1f ms\n  curl --parallel    %8.1f ms\n  ratio hearth/curl  %8.2f (target <= 1.10)\n",
               h, c, h / c);
+  std::printf("  curl start-up      %8.1f ms (one tiny file, same run)\n  curl less start-up %8.1f ms\n"
+              "  ratio hearth/(curl less start-up) %.2f\n",
+              s0, c - s0, h / std::max(c - s0, 1e-3));
   return 0;
 }

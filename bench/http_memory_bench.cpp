@@ -1,7 +1,7 @@
 // One 512 MiB download from a loopback nginx to a file: the body is streamed to disk, so resident memory
 // grows by a few buffers, not by the body. Prints the peak growth of VmRSS during the download against the
-// 16 MiB limit, and curl's own peak resident size for the same download as the peer.
-#include <sys/resource.h>
+// 16 MiB limit, and as the peer curl's growth for the same download: its peak resident size for it less
+// its peak for a tiny file (its start-up and libraries), like with like.
 #include <unistd.h>
 
 #include <cstdio>
@@ -79,17 +79,22 @@ int main() {
   }
   fs::remove(target);
 
-  int rc = hearth::bench::Spawn({"/usr/bin/curl", "-s", "--fail", "-o", target.string(), url});
-  rusage children{};
-  getrusage(RUSAGE_CHILDREN, &children);
+  hearth::test::WriteFile(root.path() / "tiny.bin", "x");
+  long curlBig = 0, curlTiny = 0;
+  int rc = hearth::bench::Spawn({"/usr/bin/curl", "-s", "--fail", "-o", target.string(), url}, &curlBig);
+  int rcTiny = hearth::bench::Spawn({"/usr/bin/curl", "-s", "--fail", "-o", (out.path() / "tiny.bin").string(),
+                                     nginx.baseUrl() + "/tiny.bin"}, &curlTiny);
   double growthMiB = static_cast<double>(peak - before) / 1024.0;
   std::printf("http_memory: one %llu MiB download to a file in %.0f ms\n",
               static_cast<unsigned long long>(kSize >> 20), ms);
   std::printf("  hearth VmRSS growth  %7.2f MiB (limit %.0f MiB) %s\n", growthMiB, kLimitMiB,
               growthMiB <= kLimitMiB ? "ok" : "OVER");
-  if (rc == 0) {
-    double curlMiB = static_cast<double>(children.ru_maxrss) / 1024.0;
-    std::printf("  curl peak resident   %7.2f MiB (whole process)\n", curlMiB);
+  if (rc == 0 && rcTiny == 0) {
+    double curlGrowth = static_cast<double>(curlBig - curlTiny) / 1024.0;
+    std::printf("  curl growth          %7.2f MiB (peak %.2f MiB less %.2f MiB for a tiny file)\n", curlGrowth,
+                curlBig / 1024.0, curlTiny / 1024.0);
+    if (curlGrowth >= 0.1) std::printf("  ratio hearth/curl growth %.2f\n", growthMiB / curlGrowth);
+    else std::printf("  curl grew by less than 0.1 MiB: hearth grew %.2f MiB more\n", growthMiB - curlGrowth);
   }
   return growthMiB <= kLimitMiB ? 0 : 1;
 }

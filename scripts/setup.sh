@@ -2,11 +2,11 @@
 # Installs every Debian package that building, testing and running hearth needs, when it is missing.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config clang
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   liblua5.3-dev lua5.3 lua-socket lua-lpeg lua-cjson
   libcurl4-openssl-dev curl libssl-dev openssl zlib1g-dev liblzma-dev xz-utils gzip tzdata
-  libpng-dev libstb-dev rapidjson-dev nlohmann-json3-dev libcpp-httplib-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev nginx-light
+  libpng-dev rapidjson-dev nlohmann-json3-dev libcpp-httplib-dev
+  libgtest-dev libbenchmark-dev nginx-light
   libsndfile1-dev libsamplerate0-dev sox
 )
 missing=()
@@ -22,8 +22,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq "${missing[@]}"
+  # The packaged nginx starts a system service on install; the tests run their own instances. Only
+  # the nginx installed here is stopped: one that was on the machine before is left alone.
+  if [[ " ${missing[*]} " == *" nginx-light "* ]]; then
+    if command -v systemctl >/dev/null 2>&1; then systemctl disable --now nginx >/dev/null 2>&1 || true; fi
+    if [ -f /run/nginx.pid ]; then nginx -s quit >/dev/null 2>&1 || true; fi
+  fi
 fi
-# The packaged nginx starts a system service on install; the tests run their own instances.
-if command -v systemctl >/dev/null 2>&1; then systemctl disable --now nginx >/dev/null 2>&1 || true; fi
-if [ -f /run/nginx.pid ]; then nginx -s quit >/dev/null 2>&1 || true; fi
 echo "setup: all packages present"

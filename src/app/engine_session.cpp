@@ -3,14 +3,16 @@
 #include "engine/core/log.h"
 #include "engine/net/http_client.h"
 #include "host/boot/build_settings.h"
+#include "host/res/res_manager.h"
 
 namespace hearth::app {
 
 EngineSession::~EngineSession() {
-  // Scene objects first (their hooks may call into scripts), then the runtime.
+  // Quit, then the scene objects; the script host disposes the runtime when its object goes.
   if (engine_) engine_->NotifyQuit();
+  // The resource manager unhooks itself from the scheduler when it goes: before the process's statics do.
+  Common::Template::Singleton<Common::Utils::ResManager>::Release();
   engine_.reset();
-  runtime_.reset();
   engine::Log::CloseFile();
 }
 
@@ -21,9 +23,7 @@ bool EngineSession::Start(std::string& error) {
   eo.frameTime = options_.frameTime;
   eo.fast = options_.fast;
   engine_ = std::make_unique<engine::Engine>(eo);
-  runtime_ = std::make_unique<engine::lua::Runtime>();
-  engine::lua::Runtime* rt = runtime_.get();
-  engine_->AddHook(engine::FramePhase::FrameEnd, [rt] { rt->Tick(); });
+  Common::Utils::LuaManager::Instance()->InitLuaEnv();
   return true;
 }
 

@@ -1,12 +1,14 @@
 #include "app/options.h"
 
 #include <charconv>
+#include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/core/application.h"
+#include "engine/core/file_read.h"
+#include "engine/core/json_number.h"
 #include "engine/core/log.h"
 #include "engine/core/math/rect.h"
 #include "engine/core/screen.h"
@@ -14,6 +16,10 @@
 
 namespace hearth::app {
 namespace {
+
+// Bounds that keep sizes and densities far from overflow in the layout arithmetic.
+constexpr long long kMaxScreenSide = 65536;
+constexpr double kMaxDpi = 10000;
 
 bool ParseNumber(const std::string& s, double& out) {
   const char* b = s.data();
@@ -33,6 +39,67 @@ std::vector<std::string> Split(const std::string& s, char sep) {
   std::string part;
   while (std::getline(ss, part, sep)) parts.push_back(part);
   return parts;
+}
+
+template <typename T>
+T Number(const nlohmann::json& j, T lowest, T highest, const char* what) {
+  auto read = engine::JsonNumber<T>(j);
+  if (!read) throw std::range_error(std::string(what) + " must be a number from " + std::to_string(lowest) + " to " + std::to_string(highest));
+  T v = *read;
+  if (v < lowest || v > highest)
+    throw std::range_error(std::string(what) + " must be from " + std::to_string(lowest) + " to " + std::to_string(highest));
+  return v;
+}
+
+std::string Text(const nlohmann::json& j, const char* what) {
+  if (!j.is_string()) throw std::range_error(std::string(what) + " must be a string");
+  return j.get<std::string>();
+}
+
+}  // namespace
+
+bool ApplyDeviceProfileText(std::string_view text, const std::string& path, std::string& error) {
+  auto j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    error = "the device profile " + path + " is not a readable JSON object";
+    return false;
+  }
+  try {
+    const float side = static_cast<float>(kMaxScreenSide);
+    if (j.contains("screen")) {
+      const auto& s = j["screen"];
+      const int w = Number<int>(s.at(0), 1, static_cast<int>(kMaxScreenSide), "screen width");
+      const int h = Number<int>(s.at(1), 1, static_cast<int>(kMaxScreenSide), "screen height");
+      engine::Screen::SetSize(w, h);
+    }
+    if (j.contains("safeArea")) {
+      const auto& s = j["safeArea"];
+      engine::Screen::SetSafeArea(engine::Rect{Number<float>(s.at(0), -side, side, "safeArea x"),
+                                               Number<float>(s.at(1), -side, side, "safeArea y"),
+                                               Number<float>(s.at(2), 0, side, "safeArea width"),
+                                               Number<float>(s.at(3), 0, side, "safeArea height")});
+    }
+    if (j.contains("dpi")) engine::Screen::SetDpi(Number<float>(j["dpi"], 1e-3f, static_cast<float>(kMaxDpi), "dpi"));
+    if (j.contains("language")) engine::Device::SetSystemLanguage(Text(j["language"], "language"));
+    if (j.contains("region")) engine::Device::SetRegionName(Text(j["region"], "region"));
+    if (j.contains("deviceId")) engine::Device::SetUniqueIdentifier(Text(j["deviceId"], "deviceId"));
+    if (j.contains("memoryMb")) engine::Device::SetMemorySizeMb(Number<int>(j["memoryMb"], 0, 1 << 30, "memoryMb"));
+  } catch (const std::exception& e) {
+    error = "the device profile " + path + " has a bad value: " + e.what();
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+bool ApplyDeviceProfile(const std::string& path, std::string& error) {
+  std::string text, why;
+  if (!engine::ReadWholeFile(path, text, why)) {
+    error = "the device profile " + why;
+    return false;
+  }
+  return ApplyDeviceProfileText(text, path, error);
 }
 
 }  // namespace
@@ -84,8 +151,10 @@ bool ParseCommonOptions(const std::vector<std::string>& args, CommonOptions& o, 
       if (!value(v)) return false;
       auto parts = Split(v, 'x');
       long long w = 0, h = 0;
-      if (parts.size() != 2 || !ParseInt(parts[0], w) || !ParseInt(parts[1], h) || w <= 0 || h <= 0) {
-        error = "--screen takes WIDTHxHEIGHT in pixels, such as 1080x1920";
+      if (parts.size() != 2 || !ParseInt(parts[0], w) || !ParseInt(parts[1], h) || w <= 0 || h <= 0 ||
+          w > kMaxScreenSide || h > kMaxScreenSide) {
+        error = "--screen takes WIDTHxHEIGHT in pixels, such as 1080x1920, each side at most " +
+                std::to_string(kMaxScreenSide);
         return false;
       }
       o.screenWidth = static_cast<int>(w);
@@ -96,7 +165,7 @@ bool ParseCommonOptions(const std::vector<std::string>& args, CommonOptions& o, 
       std::vector<float> area;
       for (auto& p : parts) {
         double d = 0;
-        if (!ParseNumber(p, d)) break;
+        if (!ParseNumber(p, d) || !std::isfinite(d) || std::fabs(d) > kMaxScreenSide) break;
         area.push_back(static_cast<float>(d));
       }
       if (area.size() != 4 || area[2] < 0 || area[3] < 0) {
@@ -106,8 +175,8 @@ bool ParseCommonOptions(const std::vector<std::string>& args, CommonOptions& o, 
       o.safeArea = area;
     } else if (a == "--dpi") {
       double d = 0;
-      if (!value(v) || !ParseNumber(v, d) || d <= 0) {
-        error = "--dpi takes a positive number";
+      if (!value(v) || !ParseNumber(v, d) || !(d > 0 && d <= kMaxDpi)) {
+        error = "--dpi takes a positive number, at most " + std::to_string(static_cast<int>(kMaxDpi));
         return false;
       }
       o.dpi = static_cast<float>(d);
@@ -119,7 +188,8 @@ bool ParseCommonOptions(const std::vector<std::string>& args, CommonOptions& o, 
       if (!value(o.deviceProfile)) return false;
     } else if (a == "--dt") {
       double d = 0;
-      if (!value(v) || !ParseNumber(v, d) || d <= 0 || d > 10) {
+      // Written so that NaN fails it too.
+      if (!value(v) || !ParseNumber(v, d) || !(d > 0 && d <= 10)) {
         error = "--dt takes a frame time in seconds, above 0 and at most 10";
         return false;
       }
@@ -154,29 +224,7 @@ bool ApplyCommonOptions(const CommonOptions& o, std::string& error) {
   else engine::Screen::ClearSafeArea();
   engine::Device::SetSystemLanguage(o.language);
   engine::Device::SetRegionName(o.region);
-  if (!o.deviceProfile.empty()) {
-    std::ifstream in(o.deviceProfile, std::ios::binary);
-    auto j = nlohmann::json::parse(in, nullptr, false);
-    if (!in || j.is_discarded() || !j.is_object()) {
-      error = "the device profile " + o.deviceProfile + " is not a readable JSON object";
-      return false;
-    }
-    try {
-      if (j.contains("screen")) engine::Screen::SetSize(j["screen"].at(0).get<int>(), j["screen"].at(1).get<int>());
-      if (j.contains("safeArea")) {
-        const auto& s = j["safeArea"];
-        engine::Screen::SetSafeArea(engine::Rect{s.at(0).get<float>(), s.at(1).get<float>(), s.at(2).get<float>(), s.at(3).get<float>()});
-      }
-      if (j.contains("dpi")) engine::Screen::SetDpi(j["dpi"].get<float>());
-      if (j.contains("language")) engine::Device::SetSystemLanguage(j["language"].get<std::string>());
-      if (j.contains("region")) engine::Device::SetRegionName(j["region"].get<std::string>());
-      if (j.contains("deviceId")) engine::Device::SetUniqueIdentifier(j["deviceId"].get<std::string>());
-      if (j.contains("memoryMb")) engine::Device::SetMemorySizeMb(j["memoryMb"].get<int>());
-    } catch (const std::exception& e) {
-      error = "the device profile " + o.deviceProfile + " has a bad value: " + e.what();
-      return false;
-    }
-  }
+  if (!o.deviceProfile.empty() && !ApplyDeviceProfile(o.deviceProfile, error)) return false;
   if (!o.logFile.empty() && !engine::Log::OpenFile(o.logFile)) {
     error = "cannot open the log file " + o.logFile;
     return false;

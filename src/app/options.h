@@ -2,6 +2,7 @@
 // The options every command that runs the engine shares, and how they set up the engine's facts.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hearth::app {
@@ -29,6 +30,10 @@ const char* CommonOptionsHelp();
 // Returns false with a message when an option is malformed.
 bool ParseCommonOptions(const std::vector<std::string>& args, CommonOptions& out, std::vector<std::string>& rest,
                         std::string& error);
+
+// Applies a device profile's JSON text to the engine's screen and device facts; `path` names it in
+// messages. False with a message on a malformed profile or a value out of range.
+bool ApplyDeviceProfileText(std::string_view text, const std::string& path, std::string& error);
 
 // Applies the options: folders, screen, device facts, log file, per-build settings of the package.
 bool ApplyCommonOptions(const CommonOptions& options, std::string& error);

@@ -1,12 +1,15 @@
 #include "serve/content_server.h"
 
-#include <chrono>
 #include <httplib.h>
+
+#include <chrono>
 #include <thread>
 
 #include "engine/core/format.h"
 #include "engine/net/byte_range.h"
 #include "serve/envelope_cipher.h"
+#include "serve/query_parameter.h"
+#include "serve/worker_pool.h"
 #include "serve/response_body.h"
 #include "serve/serve_log.h"
 #include "serve/served_file.h"
@@ -21,43 +24,9 @@ using engine::net::RangeRequest;
 namespace {
 
 constexpr size_t kWorkerThreads = 32;
+constexpr size_t kMostWorkerThreads = 1024;  // with workers held by clients that send too slowly
 
 bool IsUpdateCheck(std::string_view path) { return path == "/check_update" || path == "/releases"; }
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The "data" parameter straight from the request target. Clients leave "=" of the Base64 padding
-// unescaped, which a generic query parser takes for a separator.
-std::optional<std::string> DataParameter(std::string_view target) {
-  size_t q = target.find('?');
-  if (q == std::string_view::npos) return std::nullopt;
-  std::string_view query = target.substr(q + 1);
-  while (!query.empty()) {
-    size_t amp = query.find('&');
-    std::string_view pair = query.substr(0, amp);
-    if (pair.substr(0, 5) == "data=") {
-      std::string_view raw = pair.substr(5);
-      std::string out;
-      for (size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '%' && i + 2 < raw.size() && HexValue(raw[i + 1]) >= 0 && HexValue(raw[i + 2]) >= 0) {
-          out.push_back(static_cast<char>(HexValue(raw[i + 1]) * 16 + HexValue(raw[i + 2])));
-          i += 2;
-        } else {
-          out.push_back(raw[i] == '+' ? ' ' : raw[i]);
-        }
-      }
-      return out;
-    }
-    if (amp == std::string_view::npos) break;
-    query.remove_prefix(amp + 1);
-  }
-  return std::nullopt;
-}
 
 }  // namespace
 
@@ -73,11 +42,23 @@ bool ContentServer::Bind(std::string& error) {
     error = "serve: " + options_.root + " is not a folder";
     return false;
   }
-  server_->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
+  // The library owns the pool it asks for and deletes it when listening ends.
+  const auto limit = std::chrono::milliseconds(static_cast<long long>(options_.headerTimeoutSeconds * 1000));
+  server_->new_task_queue = [this, limit] {
+    auto* pool = new WorkerPool(kWorkerThreads, kMostWorkerThreads, limit);
+    pool_ = pool;
+    return pool;
+  };
   server_->set_keep_alive_max_count(100000);
   server_->set_keep_alive_timeout(5);
   server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
-  server_->set_logger([](const httplib::Request& req, const httplib::Response& res) {
+  server_->set_read_timeout(std::chrono::milliseconds(static_cast<long long>(std::min(options_.headerTimeoutSeconds, 5.0) * 1000)));
+  server_->set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
+    if (WorkerPool* pool = pool_) pool->HeadersRead();
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  server_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+    if (WorkerPool* pool = pool_) pool->Answered();
     ServeLog(Format("{0} {1} -> {2}", req.method, req.path, res.status));
   });
   if (options_.port == 0) {
@@ -96,7 +77,10 @@ bool ContentServer::Bind(std::string& error) {
   return true;
 }
 
-void ContentServer::Run() { server_->listen_after_bind(); }
+void ContentServer::Run() {
+  server_->listen_after_bind();
+  pool_ = nullptr;
+}
 
 void ContentServer::Stop() {
   stopping_ = true;

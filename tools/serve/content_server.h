@@ -17,6 +17,8 @@ struct Response;
 
 namespace hearth::serve {
 
+class WorkerPool;
+
 class ContentServer {
  public:
   ContentServer(ServeOptions options, FaultPlan faults);
@@ -41,6 +43,7 @@ class ContentServer {
   ServeOptions options_;
   FaultPlan faults_;
   std::filesystem::path root_;
+  std::atomic<WorkerPool*> pool_{nullptr};  // owned by the server while it listens
   std::unique_ptr<httplib::Server> server_;
   int port_ = 0;
   std::atomic<bool> stopping_{false};

@@ -64,6 +64,17 @@ bool ParseServeOptions(int argc, char** argv, ServeOptions& out, std::string& er
       const char* v = value(a);
       if (!v) return false;
       out.faultsFile = v;
+    } else if (a == "--header-timeout") {
+      const char* v = value(a);
+      if (!v) return false;
+      std::string_view t = v;
+      double seconds = 0;
+      auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), seconds);
+      if (ec != std::errc() || end != t.data() + t.size() || !(seconds >= 0.05 && seconds <= 3600)) {
+        error = "--header-timeout takes seconds, from 0.05 to 3600";
+        return false;
+      }
+      out.headerTimeoutSeconds = seconds;
     } else if (a == "--package") {
       const char* v = value(a);
       if (!v) return false;
@@ -82,7 +93,7 @@ bool ParseServeOptions(int argc, char** argv, ServeOptions& out, std::string& er
 
 const char* ServeHelp() {
   return R"(usage: hearth serve --root DIR [--listen ADDR:PORT] [--update-answer true|false]
-                    [--faults FILE] [--package DIR]
+                    [--faults FILE] [--package DIR] [--header-timeout SECONDS]
 
 Serves DIR as the content server and answers the update check, until SIGTERM or SIGINT.
 
@@ -102,6 +113,10 @@ options:
                             "times": N                apply to the first N requests only (default: all)
   --package DIR           app package whose settings.json gives the cipher key and vector
                           (default: the built-in defaults).
+  --header-timeout S      a worker that has waited more than S seconds for a request's headers (from
+                          the connection or the previous answer) no longer counts as serving, and
+                          another starts in its place, so slow clients cannot hold every worker;
+                          single reads time out after min(S, 5) seconds (default 10).
 
 endpoints:
   /check_update, /releases   the update check: reply is the encrypted JSON

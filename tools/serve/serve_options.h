@@ -11,6 +11,9 @@ struct ServeOptions {
   bool updateAnswer = false;
   std::string faultsFile;
   std::string packageDir;  // settings.json there supplies the cipher key and vector
+  // A client must send a request's headers within this time (from connecting or from its previous
+  // answer), and each read waits at most this long.
+  double headerTimeoutSeconds = 10;
   bool help = false;
 };
 

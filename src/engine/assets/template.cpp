@@ -1,6 +1,7 @@
 #include "engine/assets/template.h"
 
 #include "engine/assets/package.h"
+#include "engine/core/json_number.h"
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
 #include "engine/core/math/math_json.h"
@@ -17,14 +18,24 @@ struct BuildError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The pointer the field functions of `owner` (cls or an ancestor) take, from the object's Object base.
+void* FieldsOf(const Object* target, const reflect::ClassInfo* cls, const reflect::ClassInfo* owner) {
+  if (!cls->fromObject) return nullptr;
+  void* self = cls->fromObject(const_cast<Object*>(target));
+  return self ? cls->CastTo(self, owner) : nullptr;
+}
+
 void SetFields(Object* target, const reflect::ClassInfo* cls, const nlohmann::json& fields, const std::string& where) {
   if (!fields.is_object()) throw BuildError(where + ": \"fields\" must be an object");
   for (auto it = fields.begin(); it != fields.end(); ++it) {
-    const reflect::Field* f = cls->FindField(it.key());
+    const reflect::ClassInfo* owner = nullptr;
+    const reflect::Field* f = cls->FindField(it.key(), &owner);
     if (!f || !f->setFromJson) throw BuildError(where + ": " + cls->fullName + " has no field \"" + it.key() + "\"");
+    void* self = FieldsOf(target, cls, owner);
+    if (!self) throw BuildError(where + ": " + cls->fullName + " cannot reach its fields");
     try {
-      f->setFromJson(cls->CastTo(target, cls), it.value());
-    } catch (const nlohmann::json::exception& e) {
+      f->setFromJson(self, it.value());
+    } catch (const std::exception& e) {
       throw BuildError(where + ": field \"" + it.key() + "\": " + e.what());
     }
   }
@@ -60,7 +71,9 @@ SceneObject* Build(const nlohmann::json& tpl, Transform* parent, const std::stri
         if (n < 0) throw BuildError(where + ": no layer is named \"" + layer.get<std::string>() + "\"");
         o->SetLayer(n);
       } else {
-        o->SetLayer(layer.get<int>());
+        const int n = JsonNumberOrThrow<int>(layer);
+        if (n < 0 || n > 31) throw BuildError(where + ": \"layer\" must be from 0 to 31");
+        o->SetLayer(n);
       }
     }
     if (tpl.contains("transform")) ApplyTransform(o, tpl["transform"], where);
@@ -96,9 +109,13 @@ SceneObject* Build(const nlohmann::json& tpl, Transform* parent, const std::stri
 }
 
 void CopyFields(const reflect::ClassInfo* cls, Object* to, const Object* from) {
-  for (const reflect::ClassInfo* c = cls; c; c = c->base)
+  for (const reflect::ClassInfo* c = cls; c; c = c->base) {
+    void* dst = FieldsOf(to, cls, c);
+    const void* src = FieldsOf(from, cls, c);
+    if (!dst || !src) continue;
     for (const auto& f : c->fields)
-      if (f.copy) f.copy(cls->CastTo(to, cls), cls->CastTo(const_cast<Object*>(from), cls));
+      if (f.copy) f.copy(dst, src);
+  }
 }
 
 SceneObject* CloneTree(const SceneObject* src, Transform* parent) {

@@ -7,6 +7,9 @@
 namespace engine::audio {
 namespace {
 
+AudioClip* Clip(AudioSource& s) { return s.clip(); }
+void SetClip(AudioSource& s, AudioClip* c) { s.SetClip(c); }
+void OneShot(AudioSource& s, AudioClip* c, std::optional<float> scale) { s.PlayOneShot(c, scale.value_or(1.f)); }
 bool Mute(AudioSource& s) { return s.mute; }
 void SetMute(AudioSource& s, bool m) { s.mute = m; }
 bool PlayOnAwake(AudioSource& s) { return s.playOnAwake; }
@@ -32,7 +35,9 @@ HEARTH_REGISTER {
       .method<&AudioSource::Play>("Play")
       .method<&AudioSource::Pause>("Pause")
       .method<&AudioSource::UnPause>("UnPause")
-      .method<&AudioSource::Stop>("Stop");
+      .method<&AudioSource::Stop>("Stop")
+      .property<&Clip, &SetClip>("clip")
+      .method<&OneShot>("PlayOneShot");
 
   ClassBuilder<AudioListener>("Engine.AudioListener")
       .base<Behaviour>()

@@ -18,6 +18,29 @@ void AudioSource::SetSound(std::shared_ptr<const SoundData> sound) {
   sound_ = std::move(sound);
 }
 
+void AudioSource::SetClip(AudioClip* clip) {
+  if (clip && clip_.get() == clip && sound_) return;
+  clip_ = clip;
+  std::shared_ptr<const SoundData> sound;
+  if (clip) {
+    std::string error;
+    sound = SoundData::FromClip(*clip, error);
+    if (!sound) Log::Error("AudioSource.clip: " + error);
+  }
+  SetSound(std::move(sound));
+}
+
+void AudioSource::PlayOneShot(AudioClip* clip, float volumeScale) {
+  if (!clip) return;
+  std::string error;
+  auto sound = SoundData::FromClip(*clip, error);
+  if (!sound) {
+    Log::Error("AudioSource.PlayOneShot: " + error);
+    return;
+  }
+  PlayOneShot(std::move(sound), volumeScale);
+}
+
 void AudioSource::SetVolume(float v) { volume_ = std::clamp(v, 0.f, 1.f); }
 void AudioSource::SetPitch(float p) { pitch_ = std::clamp(p, -3.f, 3.f); }
 void AudioSource::SetLoop(bool loop) {

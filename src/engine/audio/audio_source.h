@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/audio/voice.h"
+#include "engine/assets/audio_clip.h"
 #include "engine/core/component.h"
 
 namespace engine::audio {
@@ -15,6 +16,10 @@ class AudioSource : public Behaviour {
   const std::shared_ptr<const SoundData>& sound() const { return sound_; }
   // Changing the sound stops what the source played.
   void SetSound(std::shared_ptr<const SoundData> sound);
+  // The clip asset it plays (its sound is made from the clip's bytes once, when the clip is set).
+  AudioClip* clip() const { return clip_.get(); }
+  void SetClip(AudioClip* clip);
+  void PlayOneShot(AudioClip* clip, float volumeScale = 1);
 
   float volume() const { return volume_; }
   void SetVolume(float v);
@@ -50,6 +55,7 @@ class AudioSource : public Behaviour {
   void Register();
   void DropEnded();
   std::shared_ptr<const SoundData> sound_;
+  Ref<AudioClip> clip_;
   std::unique_ptr<Voice> main_;
   struct OneShot {
     std::unique_ptr<Voice> voice;

@@ -3,11 +3,12 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/assets/audio_clip.h"
 #include "engine/audio/sound_io.h"
 
 namespace engine::audio {
 
-std::shared_ptr<const SoundData> SoundData::FromBytes(std::vector<uint8_t> bytes, std::string name,
+std::shared_ptr<const SoundData> SoundData::FromBytes(std::string bytes, std::string name,
                                                       std::string& error) {
   std::shared_ptr<SoundData> data(new SoundData());
   data->bytes_ = std::move(bytes);
@@ -30,13 +31,17 @@ std::shared_ptr<const SoundData> SoundData::FromBytes(std::vector<uint8_t> bytes
   return data;
 }
 
+std::shared_ptr<const SoundData> SoundData::FromClip(const AudioClip& clip, std::string& error) {
+  return FromBytes(clip.bytes(), clip.path().empty() ? clip.name() : clip.path(), error);
+}
+
 std::shared_ptr<const SoundData> SoundData::FromFile(const std::string& path, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot read sound file '" + path + "'";
     return nullptr;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) {
     error = "cannot read sound file '" + path + "'";
     return nullptr;

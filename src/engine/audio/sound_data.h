@@ -5,16 +5,22 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class AudioClip;
+}
+
 namespace engine::audio {
 
 class SoundData {
  public:
   // Reads the format of `bytes`; nullptr with `error` set when they are not a sound libsndfile can decode.
-  static std::shared_ptr<const SoundData> FromBytes(std::vector<uint8_t> bytes, std::string name, std::string& error);
+  static std::shared_ptr<const SoundData> FromBytes(std::string bytes, std::string name, std::string& error);
+  // The sound of an audio clip asset (its encoded bytes, copied).
+  static std::shared_ptr<const SoundData> FromClip(const AudioClip& clip, std::string& error);
   static std::shared_ptr<const SoundData> FromFile(const std::string& path, std::string& error);
 
   const std::string& name() const { return name_; }
-  const std::vector<uint8_t>& bytes() const { return bytes_; }
+  const std::string& bytes() const { return bytes_; }
   int channels() const { return channels_; }
   int frequency() const { return frequency_; }
   int64_t frames() const { return frames_; }
@@ -23,7 +29,7 @@ class SoundData {
  private:
   SoundData() = default;
   std::string name_;
-  std::vector<uint8_t> bytes_;
+  std::string bytes_;
   int channels_ = 0;
   int frequency_ = 0;
   int64_t frames_ = 0;

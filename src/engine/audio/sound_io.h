@@ -3,12 +3,12 @@
 #include <sndfile.h>
 
 #include <cstdint>
-#include <vector>
+#include <string>
 
 namespace engine::audio {
 
 struct MemoryFile {
-  const std::vector<uint8_t>* bytes;
+  const std::string* bytes;
   int64_t offset = 0;
 };
 

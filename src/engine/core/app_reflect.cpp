@@ -1,6 +1,7 @@
 // Script registration of the application, time, screen, device, input, log and preferences.
 #include "engine/core/application.h"
 #include "engine/core/input.h"
+#include "engine/core/json_number.h"
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
 #include "engine/core/screen.h"
@@ -17,15 +18,28 @@ struct Touches {
   std::vector<Touch> list;
 };
 
+// A number of a touch entry, range-checked: script numbers may be anything.
+template <typename T>
+T TouchNumber(const nlohmann::json& t, const char* key, T fallback) {
+  auto it = t.find(key);
+  if (it == t.end() || it->is_null()) return fallback;
+  try {
+    return JsonNumberOrThrow<T>(*it);
+  } catch (const std::range_error& e) {
+    throw std::invalid_argument(std::string("touch ") + key + ": " + e.what());
+  }
+}
+
 void SetTouches(nlohmann::json touches) {
   std::vector<Touch> list;
   if (touches.is_array()) {
     for (const auto& t : touches) {
       Touch touch;
-      touch.fingerId = t.value("fingerId", 0);
-      touch.position = Vector2{t.value("x", 0.f), t.value("y", 0.f)};
-      touch.deltaPosition = Vector2{t.value("dx", 0.f), t.value("dy", 0.f)};
-      int phase = t.value("phase", 0);
+      if (!t.is_object()) throw std::invalid_argument("a touch must be a table {fingerId=, x=, y=, phase=}");
+      touch.fingerId = TouchNumber<int>(t, "fingerId", 0);
+      touch.position = Vector2{TouchNumber<float>(t, "x", 0.f), TouchNumber<float>(t, "y", 0.f)};
+      touch.deltaPosition = Vector2{TouchNumber<float>(t, "dx", 0.f), TouchNumber<float>(t, "dy", 0.f)};
+      int phase = TouchNumber<int>(t, "phase", 0);
       if (phase < 0 || phase > 4) throw std::invalid_argument("touch phase must be 0 to 4");
       touch.phase = static_cast<TouchPhase>(phase);
       list.push_back(touch);

@@ -1,13 +1,11 @@
 // Script and template registration of objects, scene objects, components, transforms and scenes.
-#include "engine/assets/template.h"
+// Other folders register their own classes (and Engine.Object.Instantiate, which needs templates).
 #include "engine/core/layers.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/lua/bind.h"
 #include "engine/lua/class_arg.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/ui_rect.h"
 
 namespace engine {
 namespace {
@@ -17,19 +15,6 @@ std::string Name(Object& o) { return o.name(); }
 void SetName(Object& o, std::string name) { o.SetName(std::move(name)); }
 void Destroy(Object* o) { Object::Destroy(o); }
 void DestroyImmediate(Object* o) { Object::DestroyImmediate(o); }
-Object* Instantiate(Object* original, Transform* parent) {
-  if (auto* so = dynamic_cast<SceneObject*>(original)) return Template::Clone(so, parent);
-  if (auto* c = dynamic_cast<Component*>(original)) {
-    SceneObject* copy = Template::Clone(c->sceneObject(), parent);
-    // The copy's component at the same place.
-    const auto& src = c->sceneObject()->components();
-    for (size_t i = 0; i < src.size(); ++i)
-      if (src[i].get() == c && i < copy->components().size()) return copy->components()[i].get();
-    return copy;
-  }
-  return nullptr;
-}
-
 SceneObject* NewSceneObject(std::optional<std::string> name) {
   return SceneObject::Create(name.value_or("New Scene Object"));
 }
@@ -105,8 +90,7 @@ HEARTH_REGISTER {
       .method<&Id>("GetInstanceID")
       .property<&Name, &SetName>("name")
       .staticMethod<&Destroy>("Destroy")
-      .staticMethod<&DestroyImmediate>("DestroyImmediate")
-      .staticMethod<&Instantiate>("Instantiate");
+      .staticMethod<&DestroyImmediate>("DestroyImmediate");
 
   ClassBuilder<SceneObject>("Engine.SceneObject")
       .base<Object>()
@@ -170,34 +154,6 @@ HEARTH_REGISTER {
       .method<&Translate>("Translate")
       .method<&Rotate>("Rotate")
       .method<&LookAt>("LookAt");
-
-  ClassBuilder<UiRect>("Engine.UI.UiRect")
-      .base<Transform>()
-      .property<&UiRect::anchorMin, &UiRect::SetAnchorMin>("anchorMin")
-      .property<&UiRect::anchorMax, &UiRect::SetAnchorMax>("anchorMax")
-      .property<&UiRect::pivot, &UiRect::SetPivot>("pivot")
-      .property<&UiRect::anchoredPosition, &UiRect::SetAnchoredPosition>("anchoredPosition")
-      .property<&UiRect::sizeDelta, &UiRect::SetSizeDelta>("sizeDelta")
-      .property<&UiRect::offsetMin, &UiRect::SetOffsetMin>("offsetMin")
-      .property<&UiRect::offsetMax, &UiRect::SetOffsetMax>("offsetMax")
-      .property<&UiRect::rect>("rect");
-
-  ClassBuilder<Canvas>("Engine.UI.Canvas")
-      .base<Behaviour>()
-      .field<&Canvas::sortingOrder>("sortingOrder")
-      .field<&Canvas::planeDistance>("planeDistance")
-      .field<&Canvas::renderMode>("renderMode")
-      .enumeration("RenderMode", {{"ScreenSpaceOverlay", 0}, {"ScreenSpaceCamera", 1}, {"WorldSpace", 2}});
-
-  ClassBuilder<CanvasScaler>("Engine.UI.CanvasScaler")
-      .base<Behaviour>()
-      .field<&CanvasScaler::uiScaleMode>("uiScaleMode")
-      .field<&CanvasScaler::referenceResolution>("referenceResolution")
-      .field<&CanvasScaler::screenMatchMode>("screenMatchMode")
-      .field<&CanvasScaler::matchWidthOrHeight>("matchWidthOrHeight")
-      .method<&CanvasScaler::ScaleFactor>("ScaleFactor")
-      .enumeration("ScaleMode", {{"ConstantPixelSize", 0}, {"ScaleWithScreenSize", 1}, {"ConstantPhysicalSize", 2}})
-      .enumeration("MatchMode", {{"MatchWidthOrHeight", 0}, {"Expand", 1}, {"Shrink", 2}});
 
   ClassBuilder<Layers>("Engine.Layers")
       .staticMethod<&Layers::NameToLayer>("NameToLayer")

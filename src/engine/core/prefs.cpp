@@ -6,6 +6,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/atomic_file.h"
+#include "engine/core/file_read.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -30,9 +31,14 @@ nlohmann::json& Values() {
     s.loaded = true;
     s.folder = Application::DataFolder();
     s.values = nlohmann::json::object();
-    std::ifstream in(PrefsPath(), std::ios::binary);
-    if (in) {
-      auto parsed = nlohmann::json::parse(in, nullptr, false);
+    std::error_code ec;
+    std::string text, why;
+    if (!std::filesystem::exists(PrefsPath(), ec)) {
+      // nothing stored yet
+    } else if (!ReadWholeFile(PrefsPath(), text, why)) {
+      Log::Error("Stored preferences are unreadable and were reset: " + why);
+    } else {
+      auto parsed = nlohmann::json::parse(text, nullptr, false);
       if (parsed.is_object()) s.values = std::move(parsed);
       else Log::Error("Stored preferences are unreadable and were reset: " + PrefsPath());
     }

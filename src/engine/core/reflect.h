@@ -32,11 +32,27 @@ enum class ClassKind {
 
 enum class MemberKind { Method, StaticMethod, Getter, Setter, StaticGetter, StaticSetter };
 
+// What a parameter or result is, as scripts see it: for the script API reference and editor stubs.
+struct TypeRef {
+  enum class Kind { Boolean, Integer, Number, String, Bytes, Table, Function, Object, List, Map, Any };
+  Kind kind = Kind::Any;
+  std::type_index type = typeid(void);  // Object: the C++ type, looked up in the registry when printed
+  std::vector<TypeRef> items;           // List: item; Map: key, value; Function: parameters
+  bool optional = false;                // nil is accepted (or may come back)
+};
+
+// One overload: parameters after the object itself, then results (the result, then out parameters).
+struct Signature {
+  std::vector<TypeRef> params;
+  std::vector<TypeRef> results;
+  bool variadic = false;  // takes any further values
+};
+
 struct Member {
   std::string name;
   MemberKind kind;
   LuaFunction lua = nullptr;
-  std::string signature;  // for the script API reference
+  std::vector<Signature> overloads;  // for the script API reference
 };
 
 // A field templates can set and clones copy.
@@ -59,6 +75,9 @@ struct ClassInfo {
   std::type_index type = typeid(void);
   const ClassInfo* base = nullptr;
   void* (*toBase)(void*) = nullptr;  // pointer of this class to pointer of its base
+  // Engine object classes: an Object pointer to a pointer of this class, which need not share its
+  // address (the Object base may sit at any offset); null if the object is not of this class.
+  void* (*fromObject)(Object*) = nullptr;
   std::vector<Member> members;
   std::vector<Field> fields;
   std::vector<Enum> enums;
@@ -66,7 +85,7 @@ struct ClassInfo {
   LuaFunction constructor = nullptr;
   LuaFunction indexer = nullptr;     // obj[key] for keys that are not members
   LuaFunction newIndexer = nullptr;  // obj[key] = v
-  std::string constructorSignature;
+  std::vector<Signature> constructorOverloads;
   Component* (*addComponent)(SceneObject*) = nullptr;
   size_t valueSize = 0;  // Value kind: bytes of the stored value
   bool provisional = false;  // made as a base before its own registration named it
@@ -85,10 +104,14 @@ struct ClassInfo {
     }
     return p;
   }
-  const Field* FindField(std::string_view fieldName) const {
+  // The field and, in `owner`, the class (this one or an ancestor) whose pointer its functions take.
+  const Field* FindField(std::string_view fieldName, const ClassInfo** owner = nullptr) const {
     for (const ClassInfo* c = this; c; c = c->base)
       for (const Field& f : c->fields)
-        if (f.name == fieldName) return &f;
+        if (f.name == fieldName) {
+          if (owner) *owner = c;
+          return &f;
+        }
     return nullptr;
   }
 };

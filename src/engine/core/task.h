@@ -33,10 +33,12 @@ enum class TaskWait { None, NextFrame, EndOfFrame, Seconds, Poll };
 struct NextFrame {};
 struct EndOfFrame {};
 struct Seconds {
+  Seconds(double s) : seconds(s) {}  // NOLINT: Seconds(0.5) and Seconds{0.5} both read well
   double seconds;
 };
 // Resumes on the first frame step 4 at which the predicate is true.
 struct Until {
+  Until(std::function<bool()> p) : predicate(std::move(p)) {}  // NOLINT: Until(pred) and Until{pred} both read well
   std::function<bool()> predicate;
 };
 

@@ -17,9 +17,11 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/core/json_number.h"
 #include "engine/core/reflect.h"
 #include "engine/core/math/math_json.h"
 #include "engine/core/scene_object.h"
+#include "engine/lua/signature.h"
 #include "engine/lua/value.h"
 
 namespace engine::lua {
@@ -185,6 +187,37 @@ void PushResult(lua_State* L, R&& r) {
     Value<T>::Push(L, r);
   }
 }
+// A host object returned by reference is the object itself, not a copy: it is handed to scripts
+// sharing ownership with the object it belongs to (the one the function is called on), so it lives
+// as long as scripts hold either.
+template <typename R>
+constexpr bool IsHostReference = std::is_lvalue_reference_v<R> && HostType<std::remove_cvref_t<R>>;
+
+inline std::shared_ptr<void> HostOwnerAt(lua_State* L, int i) {
+  Box* b = ToBox(L, i);
+  return b && b->kind == reflect::ClassKind::HostObject ? b->owner : nullptr;
+}
+
+template <typename R>
+void PushHostReference(lua_State* L, R&& r, const std::shared_ptr<void>& owner) {
+  using T = std::remove_cvref_t<R>;
+  Value<std::shared_ptr<T>>::Push(L, std::shared_ptr<T>(owner, const_cast<T*>(&r)));
+}
+
+// Where the owner of a returned reference is: the object a member is called on, or the first
+// argument of a free function taking a host object by reference.
+template <typename Self, typename... A>
+constexpr bool HasHostOwner() {
+  if constexpr (!std::is_void_v<Self>) {
+    return HostType<Self>;
+  } else if constexpr (sizeof...(A) == 0) {
+    return false;
+  } else {
+    using First = std::tuple_element_t<0, std::tuple<A...>>;
+    return std::is_reference_v<First> && HostType<std::remove_cvref_t<First>>;
+  }
+}
+
 template <typename R>
 constexpr int ResultCount() {
   if constexpr (std::is_void_v<R>) return 0;
@@ -242,6 +275,15 @@ int InvokeWith(lua_State* L, Self* self, [[maybe_unused]] int first, std::index_
     if constexpr (std::is_void_v<R>) {
       if constexpr (std::is_void_v<Self>) F(Param<A>::Pass(std::get<I>(args))...);
       else (self->*F)(Param<A>::Pass(std::get<I>(args))...);
+    } else if constexpr (IsHostReference<R>) {
+      static_assert(HasHostOwner<Self, A...>(),
+                    "a host object returned by reference must belong to the shared host object the function is "
+                    "called on (its member, or the first argument taken by reference); return it by value or as "
+                    "std::shared_ptr instead");
+      const auto owner = HostOwnerAt(L, std::is_void_v<Self> ? first : first - 1);
+      if constexpr (std::is_void_v<Self>) PushHostReference(L, F(Param<A>::Pass(std::get<I>(args))...), owner);
+      else PushHostReference(L, (self->*F)(Param<A>::Pass(std::get<I>(args))...), owner);
+      results = 1;
     } else {
       if constexpr (std::is_void_v<Self>) PushResult(L, F(Param<A>::Pass(std::get<I>(args))...));
       else PushResult(L, (self->*F)(Param<A>::Pass(std::get<I>(args))...));
@@ -304,13 +346,55 @@ bool BodyMatches(lua_State* L) {
 
 int NoOverloadError(lua_State* L);
 
-// Overloads: chosen by argument count, then by argument kinds, in registration order.
+// How well the arguments fit a form that accepts them: 0 is best. A form whose parameters are all
+// given beats one that fills defaults; then the fewer arguments that need a conversion (a float
+// for an integer, an integer for a float), the better.
+template <typename T>
+struct WithoutOptional {
+  using type = T;
+};
+template <typename T>
+struct WithoutOptional<std::optional<T>> {
+  using type = T;
+};
+
+template <typename A>
+bool ExactKind(lua_State* L, int i) {
+  using T = std::remove_cvref_t<A>;
+  using U = typename WithoutOptional<T>::type;
+  if constexpr (!std::is_same_v<U, T>) {
+    if (lua_isnoneornil(L, i)) return true;
+  }
+  if constexpr (std::is_integral_v<U> && !std::is_same_v<U, bool>) return lua_isinteger(L, i);
+  else if constexpr (std::is_floating_point_v<U>) return lua_type(L, i) == LUA_TNUMBER && !lua_isinteger(L, i);
+  else return true;
+}
+
+template <auto F>
+int FitOf(lua_State* L) {
+  using Tr = FnTraits<decltype(F)>;
+  const int first = Tr::member ? 2 : 1;
+  const int given = lua_gettop(L) - (first - 1);
+  return [&]<typename... A>(std::tuple<A...>*) {
+    int inexact = 0, k = 0;
+    ((k < given ? (inexact += ExactKind<A>(L, first + k) ? 0 : 1, ++k) : ++k), ...);
+    const bool allGiven = given >= static_cast<int>(sizeof...(A));
+    return (allGiven ? 0 : 1 << 16) + inexact;
+  }(static_cast<typename Tr::Args*>(nullptr));
+}
+
+// Overloads: of the forms that accept the arguments, the one that takes exactly as many as given
+// wins, then the one whose parameter kinds match best; registration order breaks ties.
 template <auto... Fs>
 int OverloadBody(lua_State* L) {
-  int result = -2;
-  ((result == -2 && BodyMatches<Fs>(L) ? (result = Body<Fs>(L), 0) : 0), ...);
-  if (result == -2) return NoOverloadError(L);
-  return result;
+  constexpr size_t n = sizeof...(Fs);
+  int (*const bodies[n])(lua_State*) = {&Body<Fs>...};
+  const int fits[n] = {(BodyMatches<Fs>(L) ? FitOf<Fs>(L) : -1)...};
+  size_t best = n;
+  for (size_t k = 0; k < n; ++k)
+    if (fits[k] >= 0 && (best == n || fits[k] < fits[best])) best = k;
+  if (best == n) return NoOverloadError(L);
+  return bodies[best](L);
 }
 
 // The Lua half: no C++ object with a destructor lives in this frame when lua_error runs.
@@ -336,7 +420,12 @@ int FieldGetBody(lua_State* L) {
   int status = 0;
   C* self = SelfPointer<C>(L, 1, status);
   if (!self) return status ? status : -1;
-  PushResult(L, self->*M);
+  if constexpr (HostType<typename MemberTraits<M>::Type>) {
+    static_assert(HostType<C>, "a host object field is handed to scripts as itself, which needs a shared host owner");
+    PushHostReference(L, self->*M, HostOwnerAt(L, 1));
+  } else {
+    PushResult(L, self->*M);
+  }
   return 1;
 }
 template <auto M>
@@ -347,9 +436,17 @@ int FieldSetBody(lua_State* L) {
   C* self = SelfPointer<C>(L, 1, status);
   if (!self) return status ? status : -1;
   ArgError e;
-  auto v = Param<T>::Get(L, 2, e);
-  if (e.failed) return ArgumentError(L, 2, e.expected);
-  self->*M = Param<T>::Pass(v);
+  if constexpr (HostType<T>) {
+    // A host object field takes a copy of the script's object.
+    auto v = Param<const T&>::Get(L, 2, e);
+    if (e.failed) return ArgumentError(L, 2, e.expected);
+    if constexpr (std::is_copy_assignable_v<T>) self->*M = *v;
+    else return ExceptionError(L, "this field cannot be assigned");
+  } else {
+    auto v = Param<T>::Get(L, 2, e);
+    if (e.failed) return ArgumentError(L, 2, e.expected);
+    self->*M = Param<T>::Pass(v);
+  }
   return 0;
 }
 
@@ -384,6 +481,7 @@ class ClassBuilder {
   explicit ClassBuilder(std::string_view fullName)
       : info_(reflect::Registry::Instance().Add(typeid(T), fullName, KindOf())) {
     if constexpr (ValueType<T>) info_.valueSize = sizeof(T);
+    if constexpr (EngineObjectType<T>) info_.fromObject = [](Object* o) -> void* { return dynamic_cast<T*>(o); };
     if constexpr (std::is_base_of_v<Component, T> && std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
       info_.addComponent = [](SceneObject* o) -> Component* { return o->AddComponent(std::make_unique<T>()); };
     }
@@ -400,34 +498,34 @@ class ClassBuilder {
 
   template <auto F>
   ClassBuilder& method(const char* name) {
-    Add(name, reflect::MemberKind::Method, &Thunk<&Body<F>>);
+    Add(name, reflect::MemberKind::Method, &Thunk<&Body<F>>, SignaturesOf<F>(true));
     return *this;
   }
   template <auto... Fs>
   ClassBuilder& overloads(const char* name) {
-    Add(name, reflect::MemberKind::Method, &Thunk<&OverloadBody<Fs...>>);
+    Add(name, reflect::MemberKind::Method, &Thunk<&OverloadBody<Fs...>>, SignaturesOf<Fs...>(true));
     return *this;
   }
   template <auto F>
   ClassBuilder& staticMethod(const char* name) {
-    Add(name, reflect::MemberKind::StaticMethod, &Thunk<&Body<F>>);
+    Add(name, reflect::MemberKind::StaticMethod, &Thunk<&Body<F>>, SignaturesOf<F>(false));
     return *this;
   }
   template <auto... Fs>
   ClassBuilder& staticOverloads(const char* name) {
-    Add(name, reflect::MemberKind::StaticMethod, &Thunk<&OverloadBody<Fs...>>);
+    Add(name, reflect::MemberKind::StaticMethod, &Thunk<&OverloadBody<Fs...>>, SignaturesOf<Fs...>(false));
     return *this;
   }
   // Getter: member function, or free function taking the object. Setter likewise, or omitted.
   template <auto Get, auto Set = nullptr>
   ClassBuilder& property(const char* name) {
-    Add(name, reflect::MemberKind::Getter, &Thunk<&Body<Get>>);
+    Add(name, reflect::MemberKind::Getter, &Thunk<&Body<Get>>, SignaturesOf<Get>(true));
     if constexpr (!std::is_same_v<decltype(Set), std::nullptr_t>) {
-      Add(name, reflect::MemberKind::Setter, &Thunk<&Body<Set>>);
+      Add(name, reflect::MemberKind::Setter, &Thunk<&Body<Set>>, SignaturesOf<Set>(true));
       using V = std::remove_cvref_t<typename FnTraits<decltype(Get)>::Ret>;
       if constexpr (JsonReadable<V> && std::is_copy_constructible_v<V>) {
         info_.fields.push_back({name,
-                                [](void* obj, const nlohmann::json& j) { Invoke<Set>(static_cast<T*>(obj), j.get<V>()); },
+                                [](void* obj, const nlohmann::json& j) { Invoke<Set>(static_cast<T*>(obj), FromJson<V>(j)); },
                                 [](void* to, const void* from) {
                                   Invoke<Set>(static_cast<T*>(to), V(InvokeGet<Get>(static_cast<const T*>(from))));
                                 }});
@@ -437,19 +535,19 @@ class ClassBuilder {
   }
   template <auto Get, auto Set = nullptr>
   ClassBuilder& staticProperty(const char* name) {
-    Add(name, reflect::MemberKind::StaticGetter, &Thunk<&Body<Get>>);
+    Add(name, reflect::MemberKind::StaticGetter, &Thunk<&Body<Get>>, SignaturesOf<Get>(false));
     if constexpr (!std::is_same_v<decltype(Set), std::nullptr_t>)
-      Add(name, reflect::MemberKind::StaticSetter, &Thunk<&Body<Set>>);
+      Add(name, reflect::MemberKind::StaticSetter, &Thunk<&Body<Set>>, SignaturesOf<Set>(false));
     return *this;
   }
   // A public data member, read and written as a field.
   template <auto M>
   ClassBuilder& field(const char* name) {
-    Add(name, reflect::MemberKind::Getter, &Thunk<&FieldGetBody<M>>);
-    Add(name, reflect::MemberKind::Setter, &Thunk<&FieldSetBody<M>>);
     using V = typename MemberTraits<M>::Type;
+    Add(name, reflect::MemberKind::Getter, &Thunk<&FieldGetBody<M>>, FieldSignature<V>(false));
+    Add(name, reflect::MemberKind::Setter, &Thunk<&FieldSetBody<M>>, FieldSignature<V>(true));
     if constexpr (JsonReadable<V> && std::is_copy_assignable_v<V>) {
-      info_.fields.push_back({name, [](void* obj, const nlohmann::json& j) { static_cast<T*>(obj)->*M = j.get<V>(); },
+      info_.fields.push_back({name, [](void* obj, const nlohmann::json& j) { static_cast<T*>(obj)->*M = FromJson<V>(j); },
                               [](void* to, const void* from) {
                                 static_cast<T*>(to)->*M = static_cast<const T*>(from)->*M;
                               }});
@@ -460,6 +558,7 @@ class ClassBuilder {
   template <auto... Fs>
   ClassBuilder& constructor() {
     info_.constructor = &Thunk<&ConstructorBody<Fs...>>;
+    info_.constructorOverloads = SignaturesOf<Fs...>(false);
     return *this;
   }
   template <typename... A>
@@ -503,8 +602,8 @@ class ClassBuilder {
     if constexpr (std::is_member_function_pointer_v<decltype(Get)>) return (const_cast<T*>(obj)->*Get)();
     else return Get(*const_cast<T*>(obj));
   }
-  void Add(const char* name, reflect::MemberKind kind, reflect::LuaFunction fn) {
-    info_.members.push_back({name, kind, fn, {}});
+  void Add(const char* name, reflect::MemberKind kind, reflect::LuaFunction fn, std::vector<reflect::Signature> sigs) {
+    info_.members.push_back({name, kind, fn, std::move(sigs)});
   }
   reflect::ClassInfo& info_;
 };

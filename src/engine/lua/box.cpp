@@ -37,8 +37,34 @@ void PushEngineObject(lua_State* L, Object* object, const reflect::ClassInfo* st
   lua_remove(L, -2);
 }
 
+namespace {
+const char kHostIdentity = 0;
+
+// Pushes the weak table of the boxes of one class, keyed by address. Per class, because a member at
+// offset 0 shares its address with the object that holds it.
+void PushHostIdentityTable(lua_State* L, const reflect::ClassInfo* cls) {
+  if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kHostIdentity) != LUA_TTABLE) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, LUA_REGISTRYINDEX, &kHostIdentity);
+  }
+  if (lua_rawgetp(L, -1, cls) != LUA_TTABLE) {
+    lua_pop(L, 1);
+    lua_newtable(L);
+    lua_createtable(L, 0, 1);
+    lua_pushliteral(L, "v");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_pushvalue(L, -1);
+    lua_rawsetp(L, -3, cls);
+  }
+  lua_remove(L, -2);
+}
+}  // namespace
+
 void PushHostObject(lua_State* L, std::shared_ptr<void> owner, void* dynamicPtr, const reflect::ClassInfo* cls) {
-  lua_rawgetp(L, LUA_REGISTRYINDEX, &kIdentityCache);
+  PushHostIdentityTable(L, cls);
   if (lua_rawgetp(L, -1, dynamicPtr) == LUA_TUSERDATA) {
     lua_remove(L, -2);
     return;
@@ -143,10 +169,8 @@ nlohmann::json ToJson(lua_State* L, int i, ArgError& e, int depth) {
     }
     default: {
       // Objects and functions have no JSON form; their text stands in for them.
-      size_t n = 0;
-      const char* s = luaL_tolstring(L, i, &n);
-      std::string text(s, n);
-      lua_pop(L, 1);
+      std::string text;
+      if (!TextOf(L, i, text)) e.Fail("value whose __tostring works");
       return text;
     }
   }

@@ -16,7 +16,7 @@ struct Value<ClassArg> {
     if (lua_type(L, i) == LUA_TSTRING) {
       a.cls = reflect::Registry::Instance().Find(lua_tostring(L, i));
     } else if (lua_type(L, i) == LUA_TTABLE) {
-      if (lua_getfield(L, i, "__class") == LUA_TLIGHTUSERDATA)
+      if (RawField(L, i, "__class") == LUA_TLIGHTUSERDATA)
         a.cls = static_cast<const reflect::ClassInfo*>(lua_touserdata(L, -1));
       lua_pop(L, 1);
     }

@@ -120,6 +120,12 @@ class FunctionRef {
 // escaping error in the host's Lua error format. Returns false if the call failed.
 bool ProtectedCall(lua_State* L, int nargs, int nresults);
 
+// Reads that never raise, so they may run inside value conversion with C++ locals alive.
+// TextOf: the value's text as tostring gives it; a failing __tostring returns false.
+bool TextOf(lua_State* L, int i, std::string& out);
+// Pushes t[key] of the table at i without metamethods and returns its type.
+int RawField(lua_State* L, int i, const char* key);
+
 // ---------------------------------------------------------------- plain values
 
 template <>
@@ -148,7 +154,8 @@ struct Value<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
     if (isnum) return static_cast<T>(v);
     if (lua_type(L, i) == LUA_TNUMBER) {
       lua_Number n = lua_tonumber(L, i);
-      if (std::isfinite(n)) return static_cast<T>(static_cast<long long>(n));  // truncated, as the host does
+      // Truncated, as the host does; beyond the integer range the conversion would be undefined.
+      if (std::isfinite(n) && n >= -0x1p63 && n < 0x1p63) return static_cast<T>(static_cast<long long>(n));
     }
     e.Fail("number");
     return T{};

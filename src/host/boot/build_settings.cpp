@@ -1,8 +1,10 @@
 #include "host/boot/build_settings.h"
 
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
+
+#include "engine/core/file_read.h"
+#include "engine/core/json_number.h"
 
 namespace Game {
 namespace {
@@ -17,10 +19,10 @@ bool Read(const nlohmann::json& j, const char* key, T& out, std::string* error) 
   auto it = j.find(key);
   if (it == j.end()) return true;
   try {
-    out = it->get<T>();
+    out = engine::FromJson<T>(*it);
     return true;
   } catch (const std::exception& e) {
-    if (error) *error = std::string("settings.json: key \"") + key + "\" has the wrong kind: " + e.what();
+    if (error) *error = std::string("settings.json: key \"") + key + "\" has a bad value: " + e.what();
     return false;
   }
 }
@@ -33,11 +35,21 @@ void BuildSettings::Set(const BuildSettings& settings) { Slot() = settings; }
 bool BuildSettings::LoadFromPackage(const std::string& packageDir, std::string* error) {
   const std::filesystem::path file = std::filesystem::path(packageDir) / "settings.json";
   std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return true;
-  std::ifstream in(file, std::ios::binary);
-  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  // Only a missing file means the defaults: one that is there but unreadable must not fall back to
+  // the built-in development key.
+  if (!std::filesystem::exists(file, ec) && !ec) return true;
+  std::string text, why;
+  if (!engine::ReadWholeFile(file, text, why)) {
+    if (error) *error = "settings.json: " + why;
+    return false;
+  }
+  return LoadFromText(text, error, file.string());
+}
+
+bool BuildSettings::LoadFromText(std::string_view text, std::string* error, const std::string& where) {
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
-    if (error) *error = "settings.json: not a JSON object: " + file.string();
+    if (error) *error = "settings.json: not a JSON object: " + where;
     return false;
   }
   BuildSettings s;
@@ -46,6 +58,10 @@ bool BuildSettings::LoadFromPackage(const std::string& packageDir, std::string* 
             Read(j, "relGatewayHost", s.relGatewayHost, error) && Read(j, "aesKey", s.aesKey, error) &&
             Read(j, "aesIv", s.aesIv, error) && Read(j, "lzmaOffset", s.lzmaOffset, error) &&
             Read(j, "lzmaMaxSize", s.lzmaMaxSize, error) && Read(j, "extraCaFile", s.extraCaFile, error);
+  ok = ok && Read(j, "analyticsAppId", s.analyticsAppId, error) && Read(j, "analyticsUrl", s.analyticsUrl, error) &&
+       Read(j, "realNameUrl", s.realNameUrl, error) && Read(j, "realNameTimeout", s.realNameTimeout, error) &&
+       Read(j, "qqGroupHost", s.qqGroupHost, error) && Read(j, "nativeAdDelay", s.nativeAdDelay, error) &&
+       Read(j, "nativeAdOutcome", s.nativeAdOutcome, error) && Read(j, "nativeLoginFails", s.nativeLoginFails, error);
   if (!ok) return false;
   if (s.lzmaOffset < 1 || s.lzmaOffset > 255) {
     if (error) *error = "settings.json: \"lzmaOffset\" must be a whole number from 1 to 255";

@@ -3,6 +3,7 @@
 // documented default, so a package without the file still runs (against loopback servers).
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace Game {
 
@@ -19,19 +20,36 @@ struct BuildSettings {
   std::string aesIv = "Wq5tRz81Kp0vNd27";
   // Byte shift of packed content, 1 to 255; must equal the content packer's.
   int lzmaOffset = 7;
-  // Largest uncompressed size an LZMA container may state before it is refused.
+  // Largest uncompressed size an LZMA container may state before it is refused (0 to 2^64-1).
   uint64_t lzmaMaxSize = 1ull << 30;
 
   // Extra certificate authorities (PEM file) trusted for HTTPS besides the system store; empty for none.
   std::string extraCaFile;
 
+  // Analytics: the application id and the receiver's address (empty: events are kept, not sent).
+  std::string analyticsAppId = "5e8a7d20b3f94c61a0d7e2b8c4f91a36";
+  std::string analyticsUrl;
+  // The real-name service that checks a player's name and identity number (empty: not configured).
+  std::string realNameUrl;
+  int realNameTimeout = 15;
+  // The group-join host that JumpQQGroup links to.
+  std::string qqGroupHost = "qm.qq.com";
+  // The desktop native layer: seconds a rewarded ad plays, how it ends ("complete", "fail",
+  // "unavailable"), and whether log-ins fail.
+  double nativeAdDelay = 2;
+  std::string nativeAdOutcome = "complete";
+  bool nativeLoginFails = false;
+
   // The settings in force. Until Load is called they are the defaults.
   static const BuildSettings& Current();
   static void Set(const BuildSettings& settings);
 
-  // Reads DIR/settings.json over the defaults. A missing file keeps the defaults; a malformed file or a
-  // value of the wrong kind is an error with a message saying which key, and keeps the defaults.
+  // Reads DIR/settings.json over the defaults. A missing file keeps the defaults; an unreadable or
+  // malformed file, or a value of the wrong kind or out of range, is an error with a message saying
+  // which key, and keeps the defaults.
   static bool LoadFromPackage(const std::string& packageDir, std::string* error);
+  // The same from the file's text; `where` names it in messages.
+  static bool LoadFromText(std::string_view text, std::string* error, const std::string& where = "settings.json");
 };
 
 }  // namespace Game

@@ -1,5 +1,6 @@
 #include "host/net/http_manager.h"
 
+#include "engine/assets/bundle_cache.h"
 #include "engine/core/application.h"
 #include "engine/core/task.h"
 #include "engine/net/download_handler_file.h"
@@ -52,6 +53,23 @@ engine::Task GetTask(Request req, HTTPResult cb) {
   req->Send();
   co_await req;
   if (cb) cb(req);
+}
+
+engine::Task GetAssetBundleTask(Request req, HTTPSucceed<engine::Bundle*> succeed, HTTPFailed failed) {
+  req->Send();
+  co_await req;
+  if (Failed(*req)) {
+    if (failed) failed(req->responseCode(), req->error());
+    co_return;
+  }
+  std::string error;
+  // The all-ones checksum asks for no check: checking it would refuse nearly every bundle.
+  engine::Bundle* bundle = engine::Bundle::LoadFromMemory(req->bytes(), 0, error);
+  if (!bundle) {
+    if (failed) failed(req->responseCode(), error);
+    co_return;
+  }
+  if (succeed) succeed(bundle);
 }
 
 engine::Task TouchFileTask(Request req, HTTPResult cb) {
@@ -181,6 +199,25 @@ void HTTPManager::Get(const std::string& _url, const Pairs& _headers, HTTPResult
   Request r = WebRequest::Get(_url);
   SetHeaders(*r, _headers);
   CoroutineController::Start(GetTask(std::move(r), std::move(_cb)));
+}
+
+void HTTPManager::GetAssetBundle(const std::string& _url, HTTPSucceed<engine::Bundle*> _succeed, HTTPFailed _failed) {
+  Request r = WebRequest::Get(_url);
+  r->SetDownloadHandler(std::make_unique<engine::net::DownloadHandlerBundle>());
+  CoroutineController::Start(GetAssetBundleTask(std::move(r), std::move(_succeed), std::move(_failed)));
+}
+
+Request HTTPManager::CreateAssetBundleCache(const std::string& _url, uint32_t _crc, const std::string& _hash) {
+  engine::Log::Info("Create asset bundle cache->" + _url);
+  std::string hash;
+  for (char c : _hash) hash.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  bool hex = hash.size() == 32 && hash.find_first_not_of("0123456789abcdef") == std::string::npos;
+  if (!hex) hash = std::string(32, '0');
+  std::string name = _url.substr(_url.rfind('/') + 1);
+  name = name.substr(0, name.find('?'));
+  Request r = WebRequest::Get(_url);
+  r->SetDownloadHandler(engine::BundleCache::MakeDownloadHandler(name, hash, _crc));
+  return r;
 }
 
 void HTTPManager::Post(const std::string& _url, const Pairs& _headers, std::vector<engine::net::MultipartSection> _form,

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/assets/bundle.h"
 #include "engine/core/log.h"
 #include "engine/net/web_request.h"
 #include "host/boot/singleton.h"
@@ -60,8 +61,12 @@ class HTTPManager : public Common::Template::Singleton<HTTPManager> {
                   HTTPProgress _progress);
   void UploadLocalRrecord(const std::string& _url, const std::string& _fileName, const std::string& cmd);
   void DonloadLocalRrecord(const std::string& _url, const std::string& _fileName, const std::string& cmd);
-  // Asset-bundle fetches (GetAssetBundle, CreateAssetBundleCache) need the engine's bundle format,
-  // which this engine does not have yet; they are not offered until it does.
+  // A bundle fetched into memory and opened (not cached). The all-ones checksum means "no CRC check".
+  // The bundle belongs to the callback: unload and destroy it when done.
+  void GetAssetBundle(const std::string& _url, HTTPSucceed<engine::Bundle*> _succeed, HTTPFailed _failed);
+  // A GET (not sent) whose body goes into the engine's bundle cache as <file name of the URL>/<_hash>,
+  // checked against _crc; a hash that is not 32 hexadecimal digits counts as all zeros.
+  static Request CreateAssetBundleCache(const std::string& _url, uint32_t _crc, const std::string& _hash);
 
   // Blocking: hold the calling thread until done.
   Request SendHttpRequestSync(const std::string& _url, const std::string& _method, const Pairs& _form, int timeout);

@@ -19,11 +19,9 @@ struct Value<Common::Utils::Pairs> {
       return out;
     }
     i = lua_absindex(L, i);
-    auto text = [L](int at) {
-      size_t n = 0;
-      const char* s = luaL_tolstring(L, at, &n);
-      std::string v(s, n);
-      lua_pop(L, 1);
+    auto text = [L, &e](int at) {
+      std::string v;
+      if (!TextOf(L, at, v)) e.Fail("pairs whose values' __tostring works");
       return v;
     };
     const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, i));
@@ -39,6 +37,7 @@ struct Value<Common::Utils::Pairs> {
         lua_rawgeti(L, -2, 2);
         out.emplace_back(text(-2), text(-1));
         lua_pop(L, 3);
+        if (e.failed) return out;
       }
       return out;
     }
@@ -46,6 +45,10 @@ struct Value<Common::Utils::Pairs> {
     while (lua_next(L, i)) {
       out.emplace_back(text(-2), text(-1));
       lua_pop(L, 1);
+      if (e.failed) {
+        lua_pop(L, 1);
+        return out;
+      }
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -70,7 +73,7 @@ struct Value<engine::net::MultipartSection> {
       return s;
     }
     auto field = [&](const char* key, std::string& out) {
-      if (lua_getfield(L, i, key) == LUA_TSTRING) {
+      if (RawField(L, i, key) == LUA_TSTRING) {
         size_t n = 0;
         const char* p = lua_tolstring(L, -1, &n);
         out.assign(p, n);
@@ -130,6 +133,8 @@ HEARTH_REGISTER {
       .method<&HTTPManager::Get>("Get")
       .method<&HTTPManager::Post>("Post")
       .method<&HTTPManager::TouchFile>("TouchFile")
+      .method<&HTTPManager::GetAssetBundle>("GetAssetBundle")
+      .staticMethod<&HTTPManager::CreateAssetBundleCache>("CreateAssetBundleCache")
       .method<&DownloadFile>("DownloadFile")
       .method<&HTTPManager::UploadFile>("UploadFile")
       .method<&HTTPManager::UploadLocalRrecord>("UploadLocalRrecord")

@@ -1,6 +1,8 @@
 #pragma once
 // The reply envelope of the game's own servers: {"code": N, "message": "...", "data": T}.
 #include <nlohmann/json.hpp>
+
+#include "engine/core/json_number.h"
 #include <string>
 
 template <typename T>
@@ -12,7 +14,7 @@ struct ServerData {
 
 template <typename T>
 void from_json(const nlohmann::json& j, ServerData<T>& s) {
-  s.code = j.at("code").get<int>();
+  s.code = engine::JsonNumberOrThrow<int>(j.at("code"));
   s.message = j.contains("message") && !j["message"].is_null() ? j["message"].get<std::string>() : std::string();
   s.data = j.at("data").get<T>();
 }

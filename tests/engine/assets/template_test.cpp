@@ -10,6 +10,25 @@
 #include "engine/core/transform.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_rect.h"
+#include "engine/lua/bind.h"
+
+namespace templatetest {
+
+// A component whose Object base does not sit at the start of the object.
+struct Padding {
+  virtual ~Padding() = default;
+  long pad[4] = {1, 2, 3, 4};
+};
+class Offset : public Padding, public engine::Behaviour {
+ public:
+  int value = 0;
+};
+
+HEARTH_REGISTER {
+  engine::lua::ClassBuilder<Offset>("Test.Offset").base<engine::Behaviour>().field<&Offset::value>("value");
+}
+
+}  // namespace templatetest
 
 namespace {
 
@@ -48,6 +67,14 @@ TEST(Template, RefusesBadTemplatesAndLeavesNothing) {
       {R"({"name":"a","transform":{"kind":"Sphere"}})", "unknown transform kind"},
       {R"({"name":"a","children":{}})", "\"children\" must be an array"},
       {R"([1,2])", "must be an object"},
+      // Numbers out of the field's range are refused, not converted.
+      {R"({"name":"a","components":[{"type":"Canvas","fields":{"sortingOrder":1e30}}]})", "sortingOrder"},
+      {R"({"name":"a","components":[{"type":"Canvas","fields":{"sortingOrder":2.5}}]})", "sortingOrder"},
+      {R"({"name":"a","components":[{"type":"CanvasScaler","fields":{"uiScaleMode":-1e12}}]})", "uiScaleMode"},
+      {R"({"name":"a","components":[{"type":"CanvasScaler","fields":{"referenceResolution":[1e39, 1]}}]})",
+       "referenceResolution"},
+      {R"({"name":"a","layer":1e30})", "whole number"},
+      {R"({"name":"a","layer":40})", "\"layer\" must be from 0 to 31"},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -56,6 +83,28 @@ TEST(Template, RefusesBadTemplatesAndLeavesNothing) {
     EXPECT_NE(error.find(c.error), std::string::npos) << c.json << " gave " << error;
     EXPECT_EQ(World::Current().sceneObjectCount(), 0u) << c.json;
   }
+}
+
+TEST(Template, FieldsReachComponentsWhoseObjectBaseIsNotFirst) {
+  Engine e;
+  reflect::AutoRegister::RunAll();
+  std::string error;
+  SceneObject* o = Template::Instantiate(
+      nlohmann::json::parse(R"({"name":"a","components":[{"type":"Test.Offset","fields":{"value":5,"enabled":false}}]})"),
+      nullptr, &error);
+  ASSERT_NE(o, nullptr) << error;
+  auto* c = o->GetComponent<templatetest::Offset>();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->value, 5);
+  EXPECT_FALSE(c->enabled());
+  EXPECT_EQ(c->pad[0], 1);
+  EXPECT_EQ(c->pad[3], 4);
+  SceneObject* copy = Template::Clone(o, nullptr);
+  auto* cc = copy->GetComponent<templatetest::Offset>();
+  ASSERT_NE(cc, nullptr);
+  EXPECT_EQ(cc->value, 5);
+  EXPECT_FALSE(cc->enabled());
+  EXPECT_EQ(cc->pad[1], 2);
 }
 
 TEST(Template, CloneCopiesFlagsPlacementComponentsAndChildren) {

@@ -18,7 +18,7 @@ using namespace engine;
 using namespace engine::audio;
 
 // A WAV file in memory: `seconds` of a sine at `amplitude`, written through libsndfile.
-std::vector<uint8_t> SineWav(int rate, int channels, double seconds, double amplitude, const hearth::test::TempDir& dir) {
+std::string SineWav(int rate, int channels, double seconds, double amplitude, const hearth::test::TempDir& dir) {
   auto path = (dir.path() / ("sine" + std::to_string(rate) + "_" + std::to_string(channels) + ".wav")).string();
   SF_INFO info{};
   info.samplerate = rate;
@@ -33,11 +33,10 @@ std::vector<uint8_t> SineWav(int rate, int channels, double seconds, double ampl
       data[static_cast<size_t>(i * channels + c)] = static_cast<float>(amplitude * std::sin(2 * M_PI * 440.0 * i / rate));
   sf_writef_float(f, data.data(), frames);
   sf_close(f);
-  std::string bytes = hearth::test::ReadFile(path);
-  return {bytes.begin(), bytes.end()};
+  return hearth::test::ReadFile(path);
 }
 
-std::shared_ptr<const SoundData> Sound(std::vector<uint8_t> bytes) {
+std::shared_ptr<const SoundData> Sound(std::string bytes) {
   std::string error;
   auto s = SoundData::FromBytes(std::move(bytes), "test", error);
   EXPECT_TRUE(s) << error;
@@ -88,11 +87,11 @@ TEST_F(Audio, SoundDataReadsFormatsAndRefusesWhatIsNotSound) {
   EXPECT_EQ(s->frames(), 11025);
   EXPECT_DOUBLE_EQ(s->length(), 0.5);
 
-  std::vector<uint8_t> wav = SineWav(48000, 2, 0.1, 0.5, dir);
-  const std::vector<std::vector<uint8_t>> bad = {
-      {},
-      {'n', 'o', 't', ' ', 'a', 'u', 'd', 'i', 'o'},
-      std::vector<uint8_t>(wav.begin(), wav.begin() + 20),  // cut inside the header
+  std::string wav = SineWav(48000, 2, 0.1, 0.5, dir);
+  const std::vector<std::string> bad = {
+      "",
+      "not audio",
+      wav.substr(0, 20),  // cut inside the header
   };
   for (const auto& b : bad) {
     std::string error;

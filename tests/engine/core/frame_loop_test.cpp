@@ -82,6 +82,33 @@ TEST_F(FrameLoop, StepsRunInTheDocumentedOrder) {
                                              "task:eof", "end"}));
 }
 
+// End-of-frame tasks still see what was destroyed during the frame; it goes away after them.
+TEST_F(FrameLoop, EndOfFrameTasksRunBeforeDestroyedObjectsGoAway) {
+  SceneObject* runner = SceneObject::Create("runner");
+  auto* r = runner->AddComponent<Tracer>();
+  r->tag = "r";
+  SceneObject* doomed = SceneObject::Create("doomed");
+  auto* d = doomed->AddComponent<Tracer>();
+  d->tag = "d";
+  Ref<Tracer> handle(d);
+  bool aliveAtEndOfFrame = false;
+  struct Runner {
+    static Task AtEnd(std::vector<std::string>& trace, Ref<Tracer>& watched, bool& alive) {
+      co_await EndOfFrame();
+      alive = static_cast<bool>(watched);
+      trace.push_back("task:eof");
+    }
+  };
+  World::Current().tasks().Start(r, Runner::AtEnd(trace, handle, aliveAtEndOfFrame));
+  Object::Destroy(doomed);
+  trace.clear();
+  engine.Step();
+  EXPECT_EQ(trace, (std::vector<std::string>{"r:start", "d:start", "r:update", "d:update", "r:late", "d:late", "task:eof",
+                                             "d:disable", "d:destroy"}));
+  EXPECT_TRUE(aliveAtEndOfFrame);
+  EXPECT_FALSE(handle);
+}
+
 TEST_F(FrameLoop, ActivationPropagatesToChildrenAndDisabledBehavioursSkipUpdate) {
   SceneObject* parent = SceneObject::Create("p");
   SceneObject* child = SceneObject::Create("c");

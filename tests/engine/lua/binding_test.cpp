@@ -13,6 +13,25 @@
 
 namespace bindtest {
 
+// Counts live instances: an argument left alive after a call shows a Lua error that skipped its
+// destructor.
+struct Tracked {
+  static inline int live = 0;
+  Tracked() { ++live; }
+  Tracked(const Tracked&) { ++live; }
+  ~Tracked() { --live; }
+};
+
+}  // namespace bindtest
+
+template <>
+struct engine::lua::Value<bindtest::Tracked> {
+  static bool Is(lua_State*, int) { return true; }
+  static bindtest::Tracked Get(lua_State*, int, ArgError&) { return {}; }
+};
+
+namespace bindtest {
+
 // A host class as scripts see one: shared ownership, fields, overloads, out parameters, callbacks.
 struct Counter {
   int value = 0;
@@ -32,6 +51,7 @@ struct Counter {
   static void Later(std::function<void(int, std::string)> cb) { pending = std::move(cb); }
   static inline std::function<void(int, std::string)> pending;
   static int Fails() { throw std::runtime_error("host refused"); }
+  static int Track(Tracked, nlohmann::json any) { return static_cast<int>(any.size()); }
   static std::vector<std::string> List() { return {"a", "b"}; }
   static std::map<std::string, int> Map() { return {{"x", 1}}; }
   static std::optional<std::string> Maybe(bool some) { return some ? std::optional<std::string>("yes") : std::nullopt; }
@@ -45,6 +65,34 @@ struct Counter {
   enum class Mode { A = 0, B = 1 };
 };
 
+// Holds a host object; hands it out by reference, as a field and through a free function.
+struct Holder {
+  Counter inner;
+  Counter& Inner() { return inner; }
+  static std::shared_ptr<Holder> Make() { return std::make_shared<Holder>(); }
+};
+const Counter& InnerOf(Holder& h) { return h.inner; }
+
+// Overloads registered with the weaker form first: the choice must not depend on the order.
+struct Forms {
+  static std::string Float(float) { return "float"; }
+  static std::string Int(int) { return "int"; }
+  static std::string Defaulted(int, std::optional<int>) { return "defaulted"; }
+  static std::string Exact(int) { return "exact"; }
+  static std::string Text(std::string) { return "text"; }
+};
+
+HEARTH_REGISTER {
+  engine::lua::ClassBuilder<Holder>("Test.Holder")
+      .constructor<&Holder::Make>()
+      .field<&Holder::inner>("inner")
+      .method<&Holder::Inner>("Inner")
+      .method<&InnerOf>("InnerOf");
+  engine::lua::ClassBuilder<Forms>("Test.Forms")
+      .staticOverloads<&Forms::Float, &Forms::Int, &Forms::Text>("Kind")
+      .staticOverloads<&Forms::Defaulted, &Forms::Exact>("Count");
+}
+
 HEARTH_REGISTER {
   engine::lua::ClassBuilder<Counter>("Test.Counter")
       .constructor<&Counter::Make>()
@@ -56,6 +104,7 @@ HEARTH_REGISTER {
       .staticMethod<&Counter::Split>("Split")
       .staticMethod<&Counter::Later>("Later")
       .staticMethod<&Counter::Fails>("Fails")
+      .staticMethod<&Counter::Track>("Track")
       .staticMethod<&Counter::List>("List")
       .staticMethod<&Counter::Map>("Map")
       .staticMethod<&Counter::Maybe>("Maybe")
@@ -97,6 +146,10 @@ TEST_F(Binding, NamingContractAndConversions) {
       {"return Test.Counter.Maybe(true)", "yes"},
       {"return Test.Counter.Mode.B", "1"},
       {"return math.type(Test.Counter(2).value)", "integer"},
+      // A whole-valued float reaches an integer parameter as that integer.
+      {"local c = Test.Counter(1); c:Add(2.0); return math.type(c.value) .. c.value", "integer3"},
+      {"local c = Test.Counter(2.0); c.value = c.value + 40.0; return math.type(c.value) .. c.value", "integer42"},
+      {"return Test.Counter.Pick(2.0)", "int"},
       {"return Test.Counter.Shared == Test.Counter.Shared", "true"},
       {"return rawequal(Test.Counter.Shared, Test.Counter.Shared)", "true"},
       {"return Engine.Vector3(1, 2, 3) + Engine.Vector3(1, 1, 1) == Engine.Vector3(2, 3, 4)", "true"},
@@ -106,6 +159,18 @@ TEST_F(Binding, NamingContractAndConversions) {
       {"local o = Engine.SceneObject('x'); local c = o:AddComponent(Engine.Behaviour); return o:GetComponent('Behaviour') == c",
        "true"},
       {"return Engine.IsNull(nil)", "true"},
+      // Host objects returned by reference are the objects themselves.
+      {"local h = Test.Holder(); h:Inner().value = 5; return h.inner.value", "5"},
+      {"local h = Test.Holder(); h.inner.label = 'in'; return h:InnerOf():Describe()", "in=0"},
+      {"local h = Test.Holder(); return rawequal(h:Inner(), h.inner)", "true"},
+      {"local i = Test.Holder():Inner(); collectgarbage(); collectgarbage(); i:Add(3); return i.value", "3"},
+      // Overloads: exact count first, then the closest kinds, whatever the registration order.
+      {"return Test.Forms.Kind(1)", "int"},
+      {"return Test.Forms.Kind(1.5)", "float"},
+      {"return Test.Forms.Kind(2.0)", "float"},
+      {"return Test.Forms.Kind('1')", "text"},
+      {"return Test.Forms.Count(1)", "exact"},
+      {"return Test.Forms.Count(1, 2)", "defaulted"},
   };
   for (const auto& c : cases) EXPECT_EQ(Eval(c.code), c.want) << c.code;
 }
@@ -118,6 +183,7 @@ TEST_F(Binding, ErrorsAreCleanLuaErrors) {
   const Case cases[] = {
       {"Test.Counter.Fails()", "host refused"},
       {"Test.Counter(1):Add('nope')", "bad argument #2 to 'Add' (number expected, got string)"},
+      {"Test.Counter(1):Add(1e300)", "bad argument #2 to 'Add' (number expected, got number)"},
       {"Test.Counter.Pick({})", "no form of 'Pick'"},
       {"local o = Engine.SceneObject('x'); Engine.Object.DestroyImmediate(o); return o.name", "destroyed"},
       {"Test.Counter(1).nothing = 1", "no such field"},
@@ -129,6 +195,45 @@ TEST_F(Binding, ErrorsAreCleanLuaErrors) {
   }
   // The runtime is still usable.
   EXPECT_EQ(Eval("return 1 + 1"), "2");
+}
+
+// Metamethods that raise while arguments are converted: the call fails with a clean argument error,
+// and no C++ argument is skipped by the error.
+TEST_F(Binding, FailingMetamethodsDuringConversionDoNotUnwindCpp) {
+  const char* raise = "local bad = {__tostring = function() error('e') end, __index = function() error('idx') end} ";
+  struct Case {
+    const char* code;
+    const char* contains;
+  };
+  const Case cases[] = {
+      {"debug.setmetatable(print, bad); local ok, m = pcall(Test.Counter.Track, nil, {f = print}); "
+       "debug.setmetatable(print, nil); return m",
+       "bad argument #2 to '?' (value whose __tostring works expected"},
+      {"return select(2, pcall(Common.Utils.HTTPManager.EncodeParams, {{'x', setmetatable({}, bad)}}))",
+       "__tostring works expected"},
+      {"return select(2, pcall(Common.Utils.HTTPManager.EncodeParams, {y = setmetatable({}, bad)}))",
+       "__tostring works expected"},
+      {"local o = Engine.SceneObject('x'); return select(2, pcall(o.AddComponent, o, setmetatable({}, bad)))",
+       "class table or registered class name expected"},
+  };
+  for (const auto& c : cases) {
+    Tracked::live = 0;
+    std::string r = Eval(std::string(raise) + c.code);
+    EXPECT_NE(r.find(c.contains), std::string::npos) << c.code << " gave " << r;
+    EXPECT_EQ(Tracked::live, 0) << c.code << ": an argument's destructor was skipped";
+  }
+  EXPECT_EQ(Eval("return tostring(print):sub(1, 9)"), "function:");
+}
+
+// A callback dropped by C++ stays referenced until the runtime's tick, and is released by it.
+TEST_F(Binding, TickReleasesDroppedFunctionReferences) {
+  EXPECT_EQ(Eval("held = setmetatable({}, {__mode = 'v'}); local f = function() end; held[1] = f; "
+                 "Test.Counter.Later(f); return 'ok'"),
+            "ok");
+  Counter::pending = nullptr;
+  EXPECT_EQ(Eval("collectgarbage(); collectgarbage(); return held[1] ~= nil"), "true") << "released before the tick";
+  rt.Tick();
+  EXPECT_EQ(Eval("collectgarbage(); collectgarbage(); return held[1] == nil"), "true") << "the tick released nothing";
 }
 
 TEST_F(Binding, DestroyedObjectsTestNullAndCallbacksReachScripts) {

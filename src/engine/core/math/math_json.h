@@ -2,6 +2,7 @@
 // JSON forms of the math types in templates: arrays ([x, y, z]) or objects ({"x": .., "y": ..}).
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_number.h"
 #include "engine/core/math/color.h"
 #include "engine/core/math/quaternion.h"
 #include "engine/core/math/rect.h"
@@ -13,8 +14,11 @@ namespace engine {
 
 namespace detail {
 inline float JsonComponent(const nlohmann::json& j, size_t index, const char* name, float fallback) {
-  if (j.is_array()) return index < j.size() ? j[index].get<float>() : fallback;
-  if (j.is_object()) return j.value(name, fallback);
+  if (j.is_array()) return index < j.size() ? JsonNumberOrThrow<float>(j[index]) : fallback;
+  if (j.is_object()) {
+    auto it = j.find(name);
+    return it == j.end() ? fallback : JsonNumberOrThrow<float>(*it);
+  }
   throw nlohmann::json::type_error::create(302, "a vector must be an array or an object", &j);
 }
 }  // namespace detail

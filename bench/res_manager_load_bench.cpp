@@ -1,0 +1,176 @@
+// 10,000 queued AAS_Load requests for distinct text assets of one bundle, pumped 100 per frame by the
+// scheduler, then AUnload of their owner; against the same assets read straight from the bundle reader
+// (the bundle opened, each asset loaded, the bundle unloaded). Prints the cost per load of both, their
+// ratio (target <= 1.5), and for reference the raw entry reads of the bundle file and the catalog
+// system's own loads of the same keys without the resource manager.
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "bench_clock.h"
+#include "bench_support.h"
+#include "engine/assets/bundle.h"
+#include "engine/assets/bundle_file.h"
+#include "engine/assets/catalog.h"
+#include "engine/core/application.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "host/boot/game_scheduler.h"
+#include "host/res/asset_catalog_ex.h"
+#include "host/res/res_manager.h"
+
+namespace fs = std::filesystem;
+using hearth::bench::Median;
+using hearth::bench::NowMs;
+
+namespace {
+
+constexpr int kAssets = 10000;
+constexpr size_t kTextSize = 512;
+constexpr int kRounds = 7;
+
+std::string Key(int i) { return "Assets/Res/Text/Many/t" + std::to_string(i) + ".txt"; }
+
+struct Owner {};
+
+}  // namespace
+
+int main() {
+  engine::Log::SetFilter(engine::LogType::Error);  // as a run with the debug switch off
+  hearth::bench::TempFolder tmp;
+  const fs::path package = tmp.File("package");
+  fs::create_directories(package / "aa");
+  engine::Application::SetPackageFolder(package.string());
+  engine::Application::SetDataFolder(tmp.File("data"));
+
+  // One bundle with the texts, its catalog and the runtime settings.
+  engine::BundleWriter writer;
+  const std::string words = hearth::bench::WordsText(kTextSize * kAssets);
+  for (int i = 0; i < kAssets; ++i) writer.Add(Key(i), engine::AssetType::Text, words.substr(i * kTextSize, kTextSize));
+  const std::string bundlePath = (package / "aa" / "texts.bundle").string();
+  const uint32_t crc = writer.Write(bundlePath);
+  const std::string hash = "0123456789abcdef0123456789abcdef";
+  const std::string bundleKey = "texts_" + hash + ".bundle";
+  nlohmann::json locations = nlohmann::json::array();
+  locations.push_back({{"keys", {bundleKey}},
+                       {"id", "{Engine.Catalog.RuntimePath}/texts.bundle"},
+                       {"provider", engine::providers::kBundle},
+                       {"type", "Bundle"},
+                       {"data", {{"hash", hash}, {"crc", crc}, {"bundleName", "texts.bundle"},
+                                 {"bundleSize", fs::file_size(bundlePath)}}}});
+  for (int i = 0; i < kAssets; ++i)
+    locations.push_back({{"keys", {Key(i)}}, {"id", Key(i)}, {"provider", engine::providers::kBundledAsset},
+                         {"type", "Text"}, {"dependencies", {bundleKey}}});
+  const std::string catalog = nlohmann::json{{"locations", locations}}.dump();
+  hearth::bench::WriteBytes((package / "aa" / "catalog.json").string(), catalog.data(), catalog.size());
+  const std::string settings =
+      R"({"catalogLocations":[{"keys":["local"],"id":"{Engine.Catalog.RuntimePath}/catalog.json","provider":"Engine.JsonProvider"}]})";
+  hearth::bench::WriteBytes((package / "aa" / "settings.json").string(), settings.data(), settings.size());
+
+  engine::Engine engine{engine::EngineOptions{1.0 / 60, true}};
+  auto init = engine::Catalog::Initialize();
+  if (!init.WaitForCompletion(30) || init.Status() != engine::AsyncOpStatus::Succeeded) {
+    std::fprintf(stderr, "catalog initialisation failed: %s\n", init.Error().c_str());
+    return 1;
+  }
+  Common::Extend::AssetCatalogEx::Init();
+  Common::Extend::AssetCatalogEx::ResetTransformFunc();
+  auto res = Common::Utils::ResManager::Instance();
+  res->GetAssetBundleMap(catalog);
+  Game::GameScheduler::Instance();  // pumps the load queue every frame
+
+  std::vector<std::string> keys;
+  for (int i = 0; i < kAssets; ++i) keys.push_back(Key(i));
+
+  size_t bytesSeen = 0;
+  auto ours = [&]() -> double {
+    auto owner = std::make_shared<Owner>();
+    int done = 0;
+    size_t bytes = 0;
+    long long frames = 0;
+    const double t0 = NowMs();
+    for (const auto& key : keys) {
+      res->AAS_Load<engine::TextAsset>(key, owner, [&](engine::TextAsset* t) {
+        ++done;
+        if (t) bytes += t->text().size();
+      }, Common::Utils::CatalogAssetLoadType::LoadAsset);
+    }
+    while (done < kAssets) {
+      engine.Step();
+      if (++frames > 100000) return -1;
+    }
+    res->AUnload(owner);
+    const double t = NowMs() - t0;
+    if (bytes != kTextSize * kAssets || !res->m_dictCatalogAssetInfo.empty() || engine::Bundle::AllLoaded().size() != 0)
+      return -1;
+    bytesSeen = bytes;
+    return t;
+  };
+  auto peer = [&]() -> double {
+    const double t0 = NowMs();
+    std::string error;
+    engine::Bundle* bundle = engine::Bundle::LoadFromFile(bundlePath, crc, error);
+    if (!bundle) return -1;
+    size_t bytes = 0;
+    for (const auto& key : keys) {
+      auto* t = dynamic_cast<engine::TextAsset*>(bundle->LoadAsset(key, engine::ResultType::Text));
+      if (t) bytes += t->text().size();
+    }
+    bundle->Unload(true);
+    delete bundle;
+    const double t = NowMs() - t0;
+    return bytes == kTextSize * kAssets ? t : -1;
+  };
+  auto raw = [&]() -> double {
+    const double t0 = NowMs();
+    std::string error;
+    auto file = engine::BundleFile::Open(bundlePath, crc, error);
+    if (!file) return -1;
+    size_t bytes = 0;
+    std::string out;
+    for (const auto& key : keys) {
+      if (const auto* entry = file->Find(key); entry && file->Read(*entry, out, error)) bytes += out.size();
+    }
+    const double t = NowMs() - t0;
+    return bytes == kTextSize * kAssets ? t : -1;
+  };
+
+  // For reference: the catalog system's own loads of the same keys, without the resource manager.
+  auto direct = [&]() -> double {
+    std::vector<engine::AsyncOp> ops;
+    ops.reserve(kAssets);
+    const double t0 = NowMs();
+    for (const auto& key : keys) ops.push_back(engine::Catalog::LoadAsset(key, engine::ResultType::Text));
+    for (size_t waited = 0; waited < ops.size();) {
+      if (ops[waited].IsDone()) ++waited;
+      else engine.Step();
+    }
+    for (auto& op : ops) op.Release();
+    return NowMs() - t0;
+  };
+
+  std::vector<double> o, p, r, d;
+  for (int round = 0; round < kRounds; ++round) {
+    p.push_back(peer());
+    o.push_back(ours());
+    r.push_back(raw());
+    d.push_back(direct());
+    if (o.back() < 0 || p.back() < 0 || r.back() < 0) {
+      std::fprintf(stderr, "a run failed (hearth %.1f, reader %.1f, raw %.1f)\n", o.back(), p.back(), r.back());
+      return 1;
+    }
+  }
+  const double ho = Median(o), hp = Median(p), hr = Median(r), hd = Median(d);
+  const double perOurs = ho * 1000.0 / kAssets, perPeer = hp * 1000.0 / kAssets, perRaw = hr * 1000.0 / kAssets;
+  std::printf("res_manager_load: %d queued text loads (%zu bytes each) of one bundle, 100 started per frame, then AUnload; "
+              "median of %d\n", kAssets, kTextSize, kRounds);
+  std::printf("  hearth ResManager        %8.2f us per load (%.1f ms)\n", perOurs, ho);
+  std::printf("  bundle reader, assets    %8.2f us per load (%.1f ms)\n", perPeer, hp);
+  std::printf("  bundle file, raw reads   %8.2f us per load (%.1f ms), for reference\n", perRaw, hr);
+  std::printf("  catalog system alone    %8.2f us per load (%.1f ms), for reference\n", hd * 1000.0 / kAssets, hd);
+  std::printf("  ratio hearth/reader      %8.2f (target <= 1.50)\n", perOurs / perPeer);
+  (void)bytesSeen;
+  return 0;
+}

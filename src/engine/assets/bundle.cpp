@@ -1,0 +1,183 @@
+#include "engine/assets/bundle.h"
+
+#include <algorithm>
+#include <atomic>
+#include <set>
+#include <thread>
+
+#include "engine/assets/asset_decode.h"
+#include "engine/assets/texture.h"
+#include "engine/core/log.h"
+
+namespace engine {
+namespace {
+std::vector<Bundle*>& Live() {
+  static std::vector<Bundle*> live;
+  return live;
+}
+}  // namespace
+
+Bundle::Bundle(std::unique_ptr<BundleFile> file, std::string name) : file_(std::move(file)) {
+  SetName(name.empty() ? file_->source() : std::move(name));
+  Live().push_back(this);
+}
+
+Bundle::~Bundle() {
+  Unload(true);
+}
+
+Bundle* Bundle::LoadFromFile(const std::string& path, uint32_t crc, std::string& error) {
+  auto file = BundleFile::Open(path, crc, error);
+  if (!file) return nullptr;
+  size_t slash = path.rfind('/');
+  return new Bundle(std::move(file), slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+Bundle* Bundle::LoadFromMemory(std::string bytes, uint32_t crc, std::string& error) {
+  auto file = BundleFile::FromMemory(std::move(bytes), crc, error);
+  if (!file) return nullptr;
+  return new Bundle(std::move(file));
+}
+
+std::vector<std::string> Bundle::GetAllAssetNames() const {
+  std::vector<std::string> out;
+  for (auto& e : file_->entries()) out.push_back(e.path);
+  return out;
+}
+
+Asset* Bundle::LoadAsset(const std::string& path, ResultType wanted) {
+  std::string error;
+  Asset* a = LoadAsset(path, wanted, error);
+  if (!a) Log::Error(error);
+  return a;
+}
+
+void Bundle::PrefetchAll() {
+  // Large bundles are read (and their entries checked) on several threads; decoding stays on this one.
+  std::vector<const BundleEntry*> todo;
+  uint64_t total = 0;
+  for (auto& e : file_->entries())
+    if (!loaded_.count(e.path)) {
+      todo.push_back(&e);
+      total += e.size;
+    }
+  unsigned threads = std::min<unsigned>(8, std::max(1u, std::thread::hardware_concurrency()));
+  if (total < (16u << 20) || todo.size() < 2 || threads < 2) return;
+  prefetched_.clear();
+  std::vector<std::string> bytes(todo.size());
+  std::vector<char> ok(todo.size(), 0);
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    std::string error;
+    for (size_t i; (i = next.fetch_add(1)) < todo.size();) ok[i] = file_->Read(*todo[i], bytes[i], error);
+  };
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (auto& t : pool) t.join();
+  for (size_t i = 0; i < todo.size(); ++i)
+    if (ok[i]) prefetched_.emplace(todo[i]->path, std::move(bytes[i]));
+}
+
+Asset* Bundle::LoadAsset(const std::string& path, ResultType wanted, std::string& error) {
+  if (unloaded_) {
+    error = "bundle " + name() + " is unloaded";
+    return nullptr;
+  }
+  const BundleEntry* entry = file_->Find(path);
+  if (!entry) {
+    error = "bundle " + name() + " has no asset " + path;
+    return nullptr;
+  }
+  if (!Answers(entry->type, wanted)) {
+    error = path + " is a " + std::string(AssetTypeName(entry->type)) + ", not a " + std::string(ResultTypeName(wanted));
+    return nullptr;
+  }
+  auto it = loaded_.find(path);
+  Asset* asset = it != loaded_.end() ? it->second.get() : nullptr;
+  if (!asset) {
+    // A chain of references that comes back to itself would never end.
+    static thread_local std::set<std::string> loading;
+    if (!loading.insert(path).second) {
+      error = path + " refers to itself";
+      return nullptr;
+    }
+    std::string bytes;
+    bool read;
+    if (auto pre = prefetched_.find(path); pre != prefetched_.end()) {
+      bytes = std::move(pre->second);  // read and checked already
+      prefetched_.erase(pre);
+      read = true;
+    } else {
+      read = file_->Read(*entry, bytes, error);
+    }
+    if (read) {
+      AssetLookup lookup = [this](const std::string& p, ResultType t, std::string& e) { return LoadAsset(p, t, e); };
+      asset = DecodeAsset(entry->type, std::move(bytes), path, lookup, error);
+      if (asset && !error.empty()) error.clear();
+    }
+    loading.erase(path);
+    if (!asset) {
+      if (read) error = "bundle " + name() + ": " + path + ": " + error;
+      return nullptr;
+    }
+    loaded_[path] = Ref<Asset>(asset);
+  }
+  if (wanted == ResultType::Sprite && asset->type() == AssetType::Texture) {
+    // A texture asked for as a sprite: one sprite of the whole texture, made once.
+    for (auto& s : extra_)
+      if (s && s->path() == path) return s.get();
+    auto* tex = static_cast<Texture*>(asset);
+    auto* sprite = new Sprite(Ref<Texture>(tex), Rect{0, 0, static_cast<float>(tex->width()),
+                                                      static_cast<float>(tex->height())},
+                              Vector2(0.5f, 0.5f), Vector4(), 100.f);
+    sprite->SetPath(path);
+    sprite->SetName(tex->name());
+    extra_.emplace_back(sprite);
+    return sprite;
+  }
+  return asset;
+}
+
+std::vector<Asset*> Bundle::LoadAssetWithSubAssets(const std::string& path, ResultType element, std::string& error) {
+  std::vector<Asset*> out;
+  const BundleEntry* entry = file_->Find(path);
+  if (entry && entry->type == AssetType::SpriteAtlas && element == ResultType::Sprite) {
+    auto* atlas = dynamic_cast<SpriteAtlas*>(LoadAsset(path, ResultType::SpriteAtlas, error));
+    if (!atlas) return out;
+    for (Sprite* s : atlas->sprites()) out.push_back(s);
+    return out;
+  }
+  if (Asset* a = LoadAsset(path, element, error)) out.push_back(a);
+  return out;
+}
+
+std::vector<Asset*> Bundle::LoadAllAssets() {
+  PrefetchAll();
+  std::vector<Asset*> out;
+  for (auto& e : file_->entries()) {
+    std::string error;
+    if (Asset* a = LoadAsset(e.path, ResultType::Any, error)) out.push_back(a);
+    else Log::Error(error);
+  }
+  return out;
+}
+
+void Bundle::Unload(bool unloadAllLoadedObjects) {
+  if (unloadAllLoadedObjects) {
+    for (auto& s : extra_) DeleteAsset(s);
+    for (auto& [path, ref] : loaded_) DeleteAsset(ref);
+  }
+  extra_.clear();
+  loaded_.clear();
+  prefetched_.clear();
+  if (!unloaded_) {
+    unloaded_ = true;
+    auto& live = Live();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  }
+}
+
+std::vector<Bundle*> Bundle::AllLoaded() { return Live(); }
+
+}  // namespace engine

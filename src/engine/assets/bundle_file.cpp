@@ -1,0 +1,309 @@
+#include "engine/assets/bundle_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <system_error>
+
+#include "engine/assets/package.h"
+#include "engine/core/atomic_file_writer.h"
+
+namespace engine {
+namespace {
+
+// Header: magic[8], version u32, entry count u32, table size u64, data size u64, table CRC u32, header
+// CRC u32 (of the 36 bytes before it). All numbers little-endian.
+constexpr uint64_t kMaxTableSize = 256ull << 20;
+constexpr size_t kMinEntrySize = 4 + 1 + 4 + 8 + 8 + 4;
+
+void PutU32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+}
+void PutU64(std::string& out, uint64_t v) {
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+}
+uint32_t GetU32(const char* p) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(p[i]);
+  return v;
+}
+uint64_t GetU64(const char* p) {
+  uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(p[i]);
+  return v;
+}
+
+bool PreadAll(int fd, char* out, size_t size, uint64_t offset) {
+  while (size > 0) {
+    ssize_t n = ::pread(fd, out, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    out += n;
+    size -= static_cast<size_t>(n);
+    offset += static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
+bool KnownType(uint32_t t) { return t >= 1 && t <= 10; }
+
+}  // namespace
+
+uint32_t Crc32(std::string_view bytes, uint32_t crc) {
+  uLong c = crc;
+  const auto* p = reinterpret_cast<const Bytef*>(bytes.data());
+  size_t left = bytes.size();
+  while (left > 0) {
+    uInt n = static_cast<uInt>(std::min<size_t>(left, 1u << 30));
+    c = crc32(c, p, n);
+    p += n;
+    left -= n;
+  }
+  return static_cast<uint32_t>(c);
+}
+
+std::optional<uint32_t> FileCrc32(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string buf(1 << 20, '\0');
+  uint32_t crc = 0;
+  for (;;) {
+    ssize_t n = ::read(fd, buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    crc = Crc32(std::string_view(buf.data(), static_cast<size_t>(n)), crc);
+  }
+  ::close(fd);
+  return crc;
+}
+
+BundleFile::~BundleFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::unique_ptr<BundleFile> BundleFile::Open(const std::string& path, uint32_t expectedCrc, std::string& error) {
+  std::unique_ptr<BundleFile> b(new BundleFile());
+  b->source_ = path;
+  b->fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (b->fd_ < 0) {
+    error = "cannot open bundle " + path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  struct stat st {};
+  if (::fstat(b->fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = "bundle " + path + " is not a regular file";
+    return nullptr;
+  }
+  b->fileSize_ = static_cast<uint64_t>(st.st_size);
+  if (expectedCrc != 0) {
+    auto crc = FileCrc32(path);
+    if (!crc || *crc != expectedCrc) {
+      error = "bundle " + path + " fails its CRC check (expected " + std::to_string(expectedCrc) + ", found " +
+              (crc ? std::to_string(*crc) : std::string("unreadable")) + ")";
+      return nullptr;
+    }
+  }
+  char header[kHeaderSize];
+  if (b->fileSize_ < kHeaderSize || !PreadAll(b->fd_, header, kHeaderSize, 0)) {
+    error = "bundle " + path + " is truncated: no complete header";
+    return nullptr;
+  }
+  uint64_t tableSize = GetU64(header + 16);
+  if (std::memcmp(header, kMagic, 8) == 0 && tableSize <= kMaxTableSize && kHeaderSize + tableSize <= b->fileSize_) {
+    std::string table(tableSize, '\0');
+    if (!PreadAll(b->fd_, table.data(), tableSize, kHeaderSize)) {
+      error = "bundle " + path + " is truncated: cannot read its table of contents";
+      return nullptr;
+    }
+    if (!b->ParseTable(std::string_view(header, kHeaderSize), table, error)) return nullptr;
+    return b;
+  }
+  if (!b->ParseTable(std::string_view(header, kHeaderSize), {}, error)) return nullptr;
+  return b;
+}
+
+std::unique_ptr<BundleFile> BundleFile::FromMemory(std::string bytes, uint32_t expectedCrc, std::string& error) {
+  std::unique_ptr<BundleFile> b(new BundleFile());
+  b->source_ = "memory";
+  b->inMemory_ = true;
+  b->memory_ = std::move(bytes);
+  b->fileSize_ = b->memory_.size();
+  if (expectedCrc != 0 && Crc32(b->memory_) != expectedCrc) {
+    error = "bundle from memory fails its CRC check (expected " + std::to_string(expectedCrc) + ", found " +
+            std::to_string(Crc32(b->memory_)) + ")";
+    return nullptr;
+  }
+  if (b->fileSize_ < kHeaderSize) {
+    error = "bundle from memory is truncated: no complete header";
+    return nullptr;
+  }
+  std::string_view all(b->memory_);
+  uint64_t tableSize = GetU64(all.data() + 16);
+  std::string_view table;
+  if (tableSize <= b->fileSize_ - kHeaderSize) table = all.substr(kHeaderSize, tableSize);
+  if (!b->ParseTable(all.substr(0, kHeaderSize), table, error)) return nullptr;
+  return b;
+}
+
+bool BundleFile::ParseTable(std::string_view header, std::string_view table, std::string& error) {
+  const std::string what = "bundle " + source_;
+  if (std::memcmp(header.data(), kMagic, 8) != 0) {
+    error = what + " is not a bundle (bad magic)";
+    return false;
+  }
+  if (GetU32(header.data() + 36) != Crc32(header.substr(0, 36))) {
+    error = what + " has a corrupt header";
+    return false;
+  }
+  uint32_t version = GetU32(header.data() + 8);
+  if (version != kVersion) {
+    error = what + " has format version " + std::to_string(version) + "; this engine reads version " +
+            std::to_string(kVersion);
+    return false;
+  }
+  uint32_t count = GetU32(header.data() + 12);
+  uint64_t tableSize = GetU64(header.data() + 16);
+  uint64_t dataSize = GetU64(header.data() + 24);
+  if (tableSize > kMaxTableSize || tableSize > fileSize_ - kHeaderSize || table.size() != tableSize ||
+      dataSize != fileSize_ - kHeaderSize - tableSize) {
+    error = what + " is truncated: " + std::to_string(fileSize_) + " bytes where its header announces " +
+            std::to_string(kHeaderSize + tableSize + dataSize);
+    return false;
+  }
+  if (GetU32(header.data() + 32) != Crc32(table)) {
+    error = what + " has a corrupt table of contents";
+    return false;
+  }
+  if (count > tableSize / kMinEntrySize) {
+    error = what + " has a corrupt table of contents (entry count)";
+    return false;
+  }
+  dataStart_ = kHeaderSize + tableSize;
+  entries_.clear();
+  entries_.reserve(count);
+  size_t pos = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (table.size() - pos < 4) break;
+    uint32_t len = GetU32(table.data() + pos);
+    pos += 4;
+    if (len == 0 || table.size() - pos < len + 24ull) {
+      error = what + " has a corrupt table of contents (entry " + std::to_string(i) + ")";
+      return false;
+    }
+    BundleEntry e;
+    e.path.assign(table.data() + pos, len);
+    pos += len;
+    uint32_t type = GetU32(table.data() + pos);
+    e.offset = GetU64(table.data() + pos + 4);
+    e.size = GetU64(table.data() + pos + 12);
+    e.crc = GetU32(table.data() + pos + 20);
+    pos += 24;
+    if (!IsContainedRelativePath(e.path)) {
+      error = what + " names an entry outside its folder: " + e.path;
+      return false;
+    }
+    if (!KnownType(type)) {
+      error = what + ": entry " + e.path + " has unknown type " + std::to_string(type);
+      return false;
+    }
+    e.type = static_cast<AssetType>(type);
+    if (e.offset > dataSize || e.size > dataSize - e.offset) {
+      error = what + ": entry " + e.path + " lies outside the data";
+      return false;
+    }
+    entries_.push_back(std::move(e));
+  }
+  if (entries_.size() != count || pos != table.size()) {
+    error = what + " has a corrupt table of contents (length)";
+    entries_.clear();
+    return false;
+  }
+  index_.clear();
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (!index_.emplace(entries_[i].path, i).second) {
+      error = what + " lists " + entries_[i].path + " twice";
+      entries_.clear();
+      index_.clear();
+      return false;
+    }
+  }
+  return true;
+}
+
+const BundleEntry* BundleFile::Find(std::string_view path) const {
+  auto it = index_.find(path);
+  return it == index_.end() ? nullptr : &entries_[it->second];
+}
+
+bool BundleFile::Read(const BundleEntry& entry, std::string& out, std::string& error) const {
+  out.resize(entry.size);
+  if (inMemory_) {
+    std::memcpy(out.data(), memory_.data() + dataStart_ + entry.offset, entry.size);
+  } else if (!PreadAll(fd_, out.data(), entry.size, dataStart_ + entry.offset)) {
+    error = "bundle " + source_ + ": cannot read " + entry.path + " (the file is shorter than its table says)";
+    out.clear();
+    return false;
+  }
+  if (Crc32(out) != entry.crc) {
+    error = "bundle " + source_ + ": " + entry.path + " is corrupt (CRC mismatch)";
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
+bool BundleWriter::Add(std::string path, AssetType type, std::string bytes) {
+  if (!IsContainedRelativePath(path) || !KnownType(static_cast<uint32_t>(type))) return false;
+  for (auto& i : items_)
+    if (i.path == path) return false;
+  items_.push_back({std::move(path), type, std::move(bytes)});
+  return true;
+}
+
+std::string BundleWriter::Build() const {
+  std::vector<const Item*> sorted;
+  for (auto& i : items_) sorted.push_back(&i);
+  std::sort(sorted.begin(), sorted.end(), [](const Item* a, const Item* b) { return a->path < b->path; });
+  std::string table;
+  uint64_t offset = 0;
+  for (const Item* i : sorted) {
+    PutU32(table, static_cast<uint32_t>(i->path.size()));
+    table += i->path;
+    PutU32(table, static_cast<uint32_t>(i->type));
+    PutU64(table, offset);
+    PutU64(table, i->bytes.size());
+    PutU32(table, Crc32(i->bytes));
+    offset += i->bytes.size();
+  }
+  std::string out(BundleFile::kMagic, 8);
+  PutU32(out, BundleFile::kVersion);
+  PutU32(out, static_cast<uint32_t>(sorted.size()));
+  PutU64(out, table.size());
+  PutU64(out, offset);
+  PutU32(out, Crc32(table));
+  PutU32(out, Crc32(out));
+  out.reserve(out.size() + table.size() + offset);
+  out += table;
+  for (const Item* i : sorted) out += i->bytes;
+  return out;
+}
+
+uint32_t BundleWriter::Write(const std::string& path) const {
+  std::string bytes = Build();
+  AtomicFileWriter w(path);
+  w.Write(bytes.data(), bytes.size());
+  w.Commit();
+  return Crc32(bytes);
+}
+
+}  // namespace engine

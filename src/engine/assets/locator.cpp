@@ -1,0 +1,84 @@
+#include "engine/assets/locator.h"
+
+#include <stdexcept>
+
+#include "engine/assets/location_json.h"
+
+namespace engine {
+
+using nlohmann::json;
+
+bool LocationMap::Locate(const std::string& key, ResultType type, std::vector<LocationPtr>& out) const {
+  auto it = index_.find(key);
+  if (it == index_.end()) return false;
+  bool found = false;
+  for (auto& l : entries_[it->second].second) {
+    ResultType have = l->resultType();
+    bool fits = type == ResultType::Any || have == ResultType::Any || have == type ||
+                (type == ResultType::Sprite && have == ResultType::Texture) ||
+                (type == ResultType::String && have == ResultType::Text);
+    if (fits) {
+      out.push_back(l);
+      found = true;
+    }
+  }
+  return found;
+}
+
+void LocationMap::Add(const std::string& key, LocationPtr location) {
+  auto [it, added] = index_.emplace(key, entries_.size());
+  if (added) entries_.push_back({key, {}});
+  entries_[it->second].second.push_back(std::move(location));
+}
+
+const std::vector<LocationPtr>* LocationMap::Find(const std::string& key) const {
+  auto it = index_.find(key);
+  return it == index_.end() ? nullptr : &entries_[it->second].second;
+}
+
+std::shared_ptr<LocationMap> LocationMap::FromCatalogJson(const std::string& text, std::string locatorId) {
+  json j;
+  try {
+    j = json::parse(text);
+  } catch (const json::exception& e) {
+    throw std::runtime_error(std::string("the catalog is not JSON: ") + e.what());
+  }
+  return FromCatalogJson(j, std::move(locatorId));
+}
+
+std::shared_ptr<LocationMap> LocationMap::FromCatalogJson(const json& j, std::string locatorId) {
+  if (!j.is_object() || !j.contains("locations") || !j["locations"].is_array())
+    throw std::runtime_error("the catalog has no \"locations\" list");
+  if (locatorId.empty() && j.contains("locatorId") && j["locatorId"].is_string())
+    locatorId = j["locatorId"].get<std::string>();
+  auto map = std::make_shared<LocationMap>(std::move(locatorId));
+  std::vector<LocationRecord> records;
+  std::map<std::string, LocationPtr> byKey;
+  size_t index = 0;
+  for (auto& l : j["locations"]) {
+    records.push_back(ParseLocation(l, index++));
+    for (auto& k : records.back().keys) byKey.emplace(k, records.back().location);
+    byKey.emplace(records.back().location->primaryKey(), records.back().location);
+  }
+  for (auto& r : records) {
+    std::vector<LocationPtr> deps;
+    for (auto& k : r.dependencyKeys) {
+      auto it = byKey.find(k);
+      if (it == byKey.end())
+        throw std::runtime_error("location " + r.location->primaryKey() + " depends on " + k + ", which the catalog lacks");
+      deps.push_back(it->second);
+    }
+    static_cast<CatalogLocation&>(*r.location).SetDependencies(std::move(deps));
+    for (auto& k : r.keys) map->Add(k, r.location);
+  }
+  return map;
+}
+
+json CatalogJson(const std::string& locatorId,
+                 const std::vector<std::pair<std::vector<std::string>, LocationPtr>>& locations) {
+  json list = json::array();
+  for (auto& [keys, l] : locations) list.push_back(LocationToJson(keys, *l));
+  return json{{"format", "hearth-catalog"}, {"version", 1}, {"locatorId", locatorId}, {"locations", list}};
+}
+
+}  // namespace engine

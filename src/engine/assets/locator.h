@@ -1,0 +1,49 @@
+#pragma once
+// Locators answer "where is this key?". A location map is the locator a content catalog becomes:
+// key -> locations, in the catalog's order.
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/assets/location.h"
+
+namespace engine {
+
+class Locator {
+ public:
+  virtual ~Locator() = default;
+  virtual const std::string& locatorId() const = 0;
+  // Appends the locations of `key` that can answer `type`; true when any was found.
+  virtual bool Locate(const std::string& key, ResultType type, std::vector<LocationPtr>& out) const = 0;
+};
+
+class LocationMap : public Locator {
+ public:
+  explicit LocationMap(std::string locatorId = {}) : locatorId_(std::move(locatorId)) {}
+
+  const std::string& locatorId() const override { return locatorId_; }
+  bool Locate(const std::string& key, ResultType type, std::vector<LocationPtr>& out) const override;
+
+  void Add(const std::string& key, LocationPtr location);
+  // Keys in the catalog's order, each with its locations.
+  const std::vector<std::pair<std::string, std::vector<LocationPtr>>>& locations() const { return entries_; }
+  const std::vector<LocationPtr>* Find(const std::string& key) const;
+  size_t size() const { return entries_.size(); }
+
+  // A content catalog (docs/catalog-format.md). Throws std::runtime_error naming what is wrong: not
+  // JSON, a missing field, an unknown type, a dependency that names no location.
+  static std::shared_ptr<LocationMap> FromCatalogJson(const std::string& text, std::string locatorId = {});
+  static std::shared_ptr<LocationMap> FromCatalogJson(const nlohmann::json& catalog, std::string locatorId = {});
+
+ private:
+  std::string locatorId_;
+  std::vector<std::pair<std::string, std::vector<LocationPtr>>> entries_;
+  std::map<std::string, size_t> index_;
+};
+
+// The JSON form of a catalog's locations, as `hearth pack` writes them.
+nlohmann::json CatalogJson(const std::string& locatorId, const std::vector<std::pair<std::vector<std::string>, LocationPtr>>& locations);
+
+}  // namespace engine

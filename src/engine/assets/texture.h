@@ -1,0 +1,79 @@
+#pragma once
+// Textures (RGBA8, top row first), sprites over them, and sprite atlases.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/asset.h"
+#include "engine/core/math/rect.h"
+#include "engine/core/math/vector2.h"
+#include "engine/core/math/vector4.h"
+
+namespace engine {
+
+class Texture : public Asset {
+ public:
+  Texture(int width, int height, std::vector<uint8_t> rgba);
+  AssetType type() const override { return AssetType::Texture; }
+  Asset* Clone() const override;
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // width * height * 4 bytes, rows top to bottom.
+  const std::vector<uint8_t>& pixels() const { return pixels_; }
+
+  // PNG of any colour type and depth to RGBA8; nothing (and the reason in `error`) for a bad file.
+  static Texture* DecodePng(const std::string& png, std::string& error);
+  // The texture as an 8-bit RGBA PNG.
+  std::string EncodePng() const;
+
+ private:
+  int width_;
+  int height_;
+  std::vector<uint8_t> pixels_;
+};
+
+// A rectangle of a texture, in pixels from the bottom-left (as sprites are placed), with a pivot
+// (0..1 of the rectangle), a border (left, bottom, right, top in pixels) and pixels per unit.
+class Sprite : public Asset {
+ public:
+  Sprite(Ref<Texture> texture, Rect rect, Vector2 pivot, Vector4 border, float pixelsPerUnit);
+  AssetType type() const override { return AssetType::Sprite; }
+  Asset* Clone() const override;
+  Texture* texture() const { return texture_.get(); }
+  const Rect& rect() const { return rect_; }
+  const Vector2& pivot() const { return pivot_; }
+  const Vector4& border() const { return border_; }
+  float pixelsPerUnit() const { return pixelsPerUnit_; }
+
+ private:
+  Ref<Texture> texture_;
+  Rect rect_;
+  Vector2 pivot_;
+  Vector4 border_;
+  float pixelsPerUnit_;
+};
+
+// Sprites by name over one texture. The atlas owns its texture and its sprites.
+class SpriteAtlas : public Asset {
+ public:
+  SpriteAtlas() = default;
+  ~SpriteAtlas() override;
+  AssetType type() const override { return AssetType::SpriteAtlas; }
+  Asset* Clone() const override;
+  Texture* texture() const { return texture_.get(); }
+  // Takes ownership.
+  void SetTexture(Texture* texture);
+  void AddSprite(Sprite* sprite);
+  // The sprite of that name, or null.
+  Sprite* GetSprite(const std::string& name) const;
+  std::vector<Sprite*> sprites() const;
+  int spriteCount() const { return static_cast<int>(sprites_.size()); }
+
+ private:
+  Ref<Texture> texture_;
+  std::vector<Ref<Sprite>> sprites_;
+};
+
+}  // namespace engine

@@ -1,0 +1,35 @@
+#include "engine/core/file_read.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace engine {
+
+bool ReadWholeFile(const std::filesystem::path& path, std::string& out, std::string& error) {
+  out.clear();
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = path.string() + " is a folder, not a file";
+    return false;
+  }
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    error = "cannot read " + path.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  char buffer[65536];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
+  const bool failed = std::ferror(f) != 0;
+  const int err = errno;
+  std::fclose(f);
+  if (failed) {
+    out.clear();
+    error = "cannot read " + path.string() + ": " + std::strerror(err);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#pragma once
+// A renderer's material and its per-renderer properties: a property block that overrides the shared
+// material's values for this renderer only. What draws it is the renderer's business; this is the state
+// that content and scripts set.
+#include <map>
+#include <string>
+
+#include "engine/assets/material.h"
+#include "engine/assets/texture.h"
+#include "engine/core/component.h"
+#include "engine/core/math/color.h"
+#include "engine/core/math/vector4.h"
+
+namespace engine {
+
+class PropertyBlock {
+ public:
+  void SetFloat(const std::string& name, float value) { floats_[name] = value; }
+  void SetColor(const std::string& name, Color value) { colors_[name] = value; }
+  void SetVector(const std::string& name, Vector4 value) { vectors_[name] = value; }
+  void SetTexture(const std::string& name, Texture* texture) { textures_[name] = Ref<Texture>(texture); }
+  float GetFloat(const std::string& name) const;   // 0 when unset
+  Color GetColor(const std::string& name) const;   // clear (all 0) when unset
+  Vector4 GetVector(const std::string& name) const;
+  Texture* GetTexture(const std::string& name) const;
+  bool HasProperty(const std::string& name) const;
+  bool isEmpty() const { return floats_.empty() && colors_.empty() && vectors_.empty() && textures_.empty(); }
+  void Clear();
+
+ private:
+  std::map<std::string, float> floats_;
+  std::map<std::string, Color> colors_;
+  std::map<std::string, Vector4> vectors_;
+  std::map<std::string, Ref<Texture>> textures_;
+};
+
+class Renderer : public Component {
+ public:
+  Material* sharedMaterial() const { return sharedMaterial_.get(); }
+  void SetSharedMaterial(Material* material) { sharedMaterial_ = Ref<Material>(material); }
+  // Copies the renderer's per-renderer properties into `block` (replacing what it held).
+  void GetPropertyBlock(PropertyBlock& block) const { block = block_; }
+  // The renderer's per-renderer properties become a copy of `block`.
+  void SetPropertyBlock(const PropertyBlock& block) { block_ = block; }
+  bool HasPropertyBlock() const { return !block_.isEmpty(); }
+
+ private:
+  Ref<Material> sharedMaterial_;
+  PropertyBlock block_;
+};
+
+}  // namespace engine

@@ -1,0 +1,187 @@
+// Assets out of a bundle: each kind decodes from its source form, refers to others in its bundle, and
+// unloading deletes what was loaded. Bad source bytes give an error naming the asset.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/assets/audio_clip.h"
+#include "engine/assets/bundle.h"
+#include "engine/assets/catalog_fixture.h"
+#include "engine/assets/material.h"
+#include "engine/assets/texture.h"
+
+namespace {
+
+using namespace engine;
+
+// A mono 16-bit WAV of `frames` samples at `rate`.
+std::string Wav(int rate, int frames, int channels = 1) {
+  std::string b;
+  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i))); };
+  auto u16 = [&](uint16_t v) { b.push_back(static_cast<char>(v)); b.push_back(static_cast<char>(v >> 8)); };
+  uint32_t data = static_cast<uint32_t>(frames * channels * 2);
+  b += "RIFF";
+  u32(36 + data);
+  b += "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(static_cast<uint16_t>(channels));
+  u32(static_cast<uint32_t>(rate));
+  u32(static_cast<uint32_t>(rate * channels * 2));
+  u16(static_cast<uint16_t>(channels * 2));
+  u16(16);
+  b += "data";
+  u32(data);
+  b.append(data, '\0');
+  return b;
+}
+
+// A minimal font file: a table directory with one "name" table naming family "Lantern Sans".
+std::string FontWithFamily() {
+  std::string family;
+  for (char c : std::string("Lantern Sans")) family += std::string{'\0', c};
+  std::string name;
+  auto be16 = [](std::string& s, uint16_t v) { s.push_back(static_cast<char>(v >> 8)); s.push_back(static_cast<char>(v)); };
+  be16(name, 0);
+  be16(name, 1);
+  be16(name, 6 + 12);
+  for (uint16_t v : std::initializer_list<uint16_t>{3, 1, 0x409, 1, static_cast<uint16_t>(family.size()), 0}) be16(name, v);
+  name += family;
+  std::string f;
+  be16(f, 1), be16(f, 0), be16(f, 1), be16(f, 0), be16(f, 0), be16(f, 0);
+  f += "name";
+  for (uint16_t v : std::initializer_list<uint16_t>{0, 0, 0, 28, 0, static_cast<uint16_t>(name.size())}) be16(f, v);
+  return f + name;
+}
+
+Bundle* Make(std::initializer_list<std::tuple<const char*, AssetType, std::string>> entries) {
+  BundleWriter w;
+  for (auto& [p, t, b] : entries) w.Add(p, t, b);
+  std::string error;
+  Bundle* b = Bundle::LoadFromMemory(w.Build(), 0, error);
+  EXPECT_NE(b, nullptr) << error;
+  return b;
+}
+
+TEST(BundleAssets, EveryKindDecodesFromItsSourceForm) {
+  std::unique_ptr<Bundle> b(Make({
+      {"Assets/a.png", AssetType::Texture, hearth::test::TinyPng()},
+      {"Assets/a.spriteatlas", AssetType::SpriteAtlas,
+       R"({"texture":"Assets/a.png","pixelsPerUnit":50,"sprites":[{"name":"left","rect":[0,0,1,2],"border":[1,0,0,0]},{"name":"right","rect":[1,0,1,2],"pivot":[0,1]}]})"},
+      {"Assets/one.sprite", AssetType::Sprite, R"({"texture":"Assets/a.png","rect":[0,1,2,1]})"},
+      {"Assets/m.mat", AssetType::Material,
+       R"({"shader":"UI/Text","floats":{"_W":0.5},"colors":{"_C":[1,0,0]},"vectors":{"_V":[1,2,3,4]},"textures":{"_Main":"Assets/a.png"},"keywords":["K1"]})"},
+      {"Assets/tap.wav", AssetType::AudioClip, Wav(22050, 11025, 2)},
+      {"Assets/f.ttf", AssetType::Font, FontWithFamily()},
+      {"Assets/d.json", AssetType::Data, R"({"pets":[1,2]})"},
+  }));
+  auto* atlas = dynamic_cast<SpriteAtlas*>(b->LoadAsset("Assets/a.spriteatlas", ResultType::SpriteAtlas));
+  ASSERT_NE(atlas, nullptr);
+  ASSERT_EQ(atlas->spriteCount(), 2);
+  Sprite* right = atlas->GetSprite("right");
+  ASSERT_NE(right, nullptr);
+  EXPECT_EQ(right->rect().x, 1);
+  EXPECT_EQ(right->pivot(), Vector2(0, 1));
+  EXPECT_EQ(right->pixelsPerUnit(), 50);
+  EXPECT_EQ(atlas->GetSprite("left")->border(), Vector4(1, 0, 0, 0));
+  EXPECT_EQ(atlas->GetSprite("none"), nullptr);
+  EXPECT_EQ(right->texture(), atlas->texture());
+
+  auto* sprite = dynamic_cast<Sprite*>(b->LoadAsset("Assets/one.sprite", ResultType::Sprite));
+  ASSERT_NE(sprite, nullptr);
+  EXPECT_EQ(sprite->texture(), b->LoadAsset("Assets/a.png", ResultType::Texture));  // the bundle's own texture
+  EXPECT_EQ(sprite->rect().height, 1);
+
+  auto* whole = dynamic_cast<Sprite*>(b->LoadAsset("Assets/a.png", ResultType::Sprite));
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(whole->rect().width, 2);
+  EXPECT_EQ(whole, b->LoadAsset("Assets/a.png", ResultType::Sprite));
+
+  auto* m = dynamic_cast<Material*>(b->LoadAsset("Assets/m.mat", ResultType::Material));
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->shader(), "UI/Text");
+  EXPECT_FLOAT_EQ(m->GetFloat("_W"), 0.5f);
+  EXPECT_TRUE(m->GetColor("_C").Equals(Color(1, 0, 0, 1)));
+  EXPECT_EQ(m->GetVector("_V"), Vector4(1, 2, 3, 4));
+  EXPECT_NE(m->GetTexture("_Main"), nullptr);
+  EXPECT_TRUE(m->IsKeywordEnabled("K1"));
+
+  auto* clip = dynamic_cast<AudioClip*>(b->LoadAsset("Assets/tap.wav", ResultType::AudioClip));
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(clip->channels(), 2);
+  EXPECT_EQ(clip->frequency(), 22050);
+  EXPECT_FLOAT_EQ(clip->length(), 0.5f);
+
+  auto* font = dynamic_cast<Font*>(b->LoadAsset("Assets/f.ttf", ResultType::Font));
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->family(), "Lantern Sans");
+
+  auto* data = dynamic_cast<DataAsset*>(b->LoadAsset("Assets/d.json", ResultType::Data));
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->data()["pets"][1], 2);
+}
+
+TEST(BundleAssets, TexturesRoundTripThroughPng) {
+  std::vector<uint8_t> px(3 * 2 * 4);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint8_t>(i * 11);
+  Texture t(3, 2, px);
+  std::string error;
+  std::unique_ptr<Texture> back(Texture::DecodePng(t.EncodePng(), error));
+  ASSERT_NE(back, nullptr) << error;
+  EXPECT_EQ(back->width(), 3);
+  EXPECT_EQ(back->pixels(), px);
+  EXPECT_EQ(Texture::DecodePng("\x89PNG\r\n\x1a\nbroken", error), nullptr);
+  EXPECT_NE(error.find("PNG"), std::string::npos);
+}
+
+TEST(BundleAssets, BadSourcesAndWrongTypesGiveAnErrorNamingTheAsset) {
+  std::unique_ptr<Bundle> b(Make({
+      {"Assets/bad.png", AssetType::Texture, "not a png"},
+      {"Assets/bad.json", AssetType::Data, "{"},
+      {"Assets/bad.wav", AssetType::AudioClip, "RIFFnope"},
+      {"Assets/outside.sprite", AssetType::Sprite, R"({"texture":"Assets/ok.png","rect":[1,1,5,5]})"},
+      {"Assets/nosuch.sprite", AssetType::Sprite, R"({"texture":"Assets/none.png"})"},
+      {"Assets/self.scene", AssetType::Scene, R"({"roots":["Assets/self.scene"]})"},
+      {"Assets/ok.png", AssetType::Texture, hearth::test::TinyPng()},
+      {"Assets/t.txt", AssetType::Text, "text"},
+  }));
+  struct Case {
+    const char* path;
+    ResultType type;
+    const char* says;
+  } cases[] = {
+      {"Assets/bad.png", ResultType::Any, "not a PNG"},
+      {"Assets/bad.json", ResultType::Any, "not JSON"},
+      {"Assets/bad.wav", ResultType::Any, "not an audio file"},
+      {"Assets/outside.sprite", ResultType::Any, "outside its texture"},
+      {"Assets/nosuch.sprite", ResultType::Any, "no asset Assets/none.png"},
+      {"Assets/self.scene", ResultType::Any, "is a Scene, not a Template"},
+      {"Assets/t.txt", ResultType::Texture, "is a Text, not a Texture"},
+      {"Assets/missing.txt", ResultType::Any, "has no asset"},
+  };
+  for (auto& c : cases) {
+    std::string error;
+    EXPECT_EQ(b->LoadAsset(c.path, c.type, error), nullptr) << c.path;
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.path << ": " << error;
+  }
+  EXPECT_EQ(b->loadedCount(), 1u);  // only ok.png, the sprite's texture, was loaded
+}
+
+TEST(BundleAssets, UnloadingDeletesLoadedAssetsUnlessKept) {
+  std::unique_ptr<Bundle> b(Make({{"Assets/a.txt", AssetType::Text, "a"}, {"Assets/b.txt", AssetType::Text, "b"}}));
+  Ref<Asset> a(b->LoadAsset("Assets/a.txt"));
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a.get(), b->LoadAsset("Assets/a.txt"));  // once
+  b->Unload(true);
+  EXPECT_FALSE(a);
+  EXPECT_EQ(b->LoadAsset("Assets/b.txt"), nullptr);
+
+  std::unique_ptr<Bundle> c(Make({{"Assets/a.txt", AssetType::Text, "a"}}));
+  Asset* kept = c->LoadAsset("Assets/a.txt");
+  c->Unload(false);
+  c.reset();
+  EXPECT_EQ(static_cast<TextAsset*>(kept)->text(), "a");  // still alive, owned by nobody
+  delete kept;
+}
+
+}  // namespace

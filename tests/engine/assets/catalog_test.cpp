@@ -1,0 +1,297 @@
+// The catalog system over a package on disk: initialisation, shared operations and their reference
+// counts, completion, id resolution and the transform hook, templates and scenes, and the faults that
+// must end in a failed handle with a clear error.
+#include <gtest/gtest.h>
+
+#include "engine/assets/bundle.h"
+#include "engine/assets/catalog.h"
+#include "engine/assets/catalog_fixture.h"
+#include "engine/core/application.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+
+namespace {
+
+using namespace engine;
+using hearth::test::CatalogFixturePackage;
+
+class CatalogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Application::SetPackageFolder(pkg.packageFolder());
+    Application::SetDataFolder(pkg.dir.str() + "/data");
+  }
+  void TearDown() override { Catalog::Shutdown(); }
+  void Init() {
+    AsyncOp init = Catalog::Initialize();
+    ASSERT_TRUE(init.WaitForCompletion()) << init.Error();
+    ASSERT_EQ(init.Status(), AsyncOpStatus::Succeeded) << init.Error();
+    init.Release();
+  }
+  CatalogFixturePackage pkg;
+  Engine engine;
+};
+
+TEST_F(CatalogTest, InitialiseReadsTheSettingsRegistersTheLocalCatalogAndKeepsTheRemoteOneForLater) {
+  AsyncOp init = Catalog::Initialize();
+  EXPECT_FALSE(init.IsDone());  // asynchronous: it moves in the frame
+  engine.Step();
+  ASSERT_TRUE(init.IsDone()) << init.Error();
+  auto* settings = init.ResultValue<std::shared_ptr<RuntimeSettings>>();
+  ASSERT_TRUE(settings && *settings);
+  ASSERT_EQ((*settings)->catalogLocations.size(), 2u);
+  EXPECT_EQ((*settings)->catalogLocations[0]->internalId(), "{Game.GameDefine.ASSETS_CDN_URL}/catalog_1.hash");
+  EXPECT_EQ(Catalog::GetRuntimeProperty("Custom.Folder"), "sub");
+  ASSERT_EQ(Catalog::locators().size(), 1u);
+  EXPECT_NE(Catalog::Locate("Assets/Res/icon.png"), nullptr);
+  EXPECT_TRUE(Catalog::initialized());
+  // A second initialisation is the same operation.
+  AsyncOp again = Catalog::Initialize();
+  EXPECT_TRUE(again == init);
+  again.Release();
+  init.Release();
+}
+
+TEST_F(CatalogTest, LoadsOfOneKeyShareAnOperationAndTheLastReleaseUnloadsTheBundle) {
+  Init();
+  size_t baseline = Catalog::liveOperations();
+  AsyncOp a = Catalog::LoadAsset("Assets/Res/icon.png");
+  AsyncOp b = Catalog::LoadAsset("Assets/Res/icon.png", ResultType::Texture);
+  EXPECT_TRUE(a == b);
+  EXPECT_EQ(a.ReferenceCount(), 2);
+  EXPECT_FALSE(a.IsDone());
+  Catalog::Update();
+  ASSERT_TRUE(a.IsDone()) << a.Error();
+  Texture* tex = a.ResultAs<Texture>();
+  ASSERT_NE(tex, nullptr);
+  EXPECT_EQ(tex->width(), 2);
+  EXPECT_EQ(tex->pixels()[4], 0);    // green pixel: r
+  EXPECT_EQ(tex->pixels()[5], 255);  // g
+  Ref<Texture> ref(tex);
+  ASSERT_EQ(Bundle::AllLoaded().size(), 1u);
+  // A second asset of the same bundle shares the bundle's operation.
+  AsyncOp text = Catalog::LoadAsset("Assets/Res/hello.txt");
+  ASSERT_TRUE(text.WaitForCompletion());
+  EXPECT_EQ(text.ResultAs<TextAsset>()->text(), "hello");
+  EXPECT_EQ(Bundle::AllLoaded().size(), 1u);
+  a.Release();
+  EXPECT_TRUE(b.IsValid());
+  EXPECT_TRUE(ref);
+  b.Release();
+  EXPECT_FALSE(a.IsValid());
+  EXPECT_FALSE(b.IsDone());
+  EXPECT_TRUE(ref);  // the bundle stays while the text holds it
+  text.Release();
+  EXPECT_FALSE(ref);
+  EXPECT_TRUE(Bundle::AllLoaded().empty());
+  EXPECT_EQ(Catalog::liveOperations(), baseline);
+  // Releasing an invalid handle does nothing.
+  a.Release();
+  EXPECT_EQ(Catalog::liveOperations(), baseline);
+}
+
+TEST_F(CatalogTest, CompletedCallbacksRunOnceAndAtOnceWhenAlreadyDone) {
+  Init();
+  AsyncOp op = Catalog::LoadAsset("Assets/Res/hello.txt");
+  int calls = 0, removedCalls = 0;
+  op.Completed([&](AsyncOp done) {
+    ++calls;
+    EXPECT_TRUE(done.IsDone());
+    EXPECT_NE(done.ResultAs<TextAsset>(), nullptr);
+  });
+  int id = op.Completed([&](AsyncOp) { ++removedCalls; });
+  op.RemoveCompleted(id);
+  engine.Step();
+  engine.Step();
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(removedCalls, 0);
+  bool late = false;
+  op.Completed([&](AsyncOp) { late = true; });
+  EXPECT_TRUE(late);
+  EXPECT_FLOAT_EQ(op.PercentComplete(), 1.f);
+  op.Release();
+}
+
+TEST_F(CatalogTest, FaultsEndInAFailedHandleWithAClearError) {
+  using Pkg = CatalogFixturePackage;
+  struct Case {
+    const char* name;
+    std::function<void(Pkg&)> arrange;
+    std::string key;
+    ResultType type;
+    const char* says;
+  } cases[] = {
+      {"unknown key", [](Pkg&) {}, "Assets/Res/none.png", ResultType::Any, "Invalid key"},
+      {"wrong type", [](Pkg&) {}, "Assets/Res/hello.txt", ResultType::Texture, "Invalid key"},
+      {"wrong CRC", [](Pkg& p) { p.WriteCatalog(p.CatalogJson("{Engine.Catalog.RuntimePath}/main.bundle", p.crc ^ 1)); },
+       "Assets/Res/icon.png", ResultType::Any, "CRC"},
+      {"id leaves its folder",
+       [](Pkg& p) { p.WriteCatalog(p.CatalogJson("{Engine.Catalog.RuntimePath}/../aa/main.bundle", p.crc)); },
+       "Assets/Res/icon.png", ResultType::Any, "leaves its folder"},
+      {"truncated table of contents",
+       [](Pkg& p) {
+         hearth::test::WriteFile(p.aa() + "/main.bundle", p.bundleBytes.substr(0, 60));
+         p.WriteCatalog(p.CatalogJson("{Engine.Catalog.RuntimePath}/main.bundle", 0));
+       },
+       "Assets/Res/icon.png", ResultType::Any, "truncated"},
+      {"missing bundle", [](Pkg& p) { std::filesystem::remove(p.aa() + "/main.bundle"); }, "Assets/Res/icon.png",
+       ResultType::Any, "cannot open bundle"},
+      {"asset of another type than its location says",
+       [](Pkg& p) {
+         auto c = p.CatalogJson("{Engine.Catalog.RuntimePath}/main.bundle", p.crc);
+         c["locations"][2]["type"] = "Texture";  // hello.txt claimed to be a texture
+         p.WriteCatalog(c);
+       },
+       "Assets/Res/hello.txt", ResultType::Texture, "is a Text, not a Texture"},
+  };
+  for (auto& c : cases) {
+    Catalog::Shutdown();
+    Pkg p;
+    Application::SetPackageFolder(p.packageFolder());
+    c.arrange(p);
+    Init();
+    AsyncOp op = Catalog::LoadAsset(c.key, c.type);
+    op.WaitForCompletion();
+    EXPECT_TRUE(op.IsDone()) << c.name;
+    EXPECT_EQ(op.Status(), AsyncOpStatus::Failed) << c.name;
+    EXPECT_EQ(op.ResultObject(), nullptr) << c.name;
+    EXPECT_NE(op.Error().find(c.says), std::string::npos) << c.name << ": " << op.Error();
+    op.Release();
+    EXPECT_TRUE(Bundle::AllLoaded().empty()) << c.name;
+  }
+}
+
+TEST_F(CatalogTest, ABadCatalogFailsItsLoadAndRegistersNothing) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* says;
+  } cases[] = {
+      {"not JSON", "{\"locations\": [", "not JSON"},
+      {"no locations", "{}", "no \"locations\""},
+      {"unknown provider", pkg.CatalogJson("x", 0, "Nobody.Provider").dump(), "unknown provider Nobody.Provider"},
+      {"dangling dependency",
+       R"({"locations":[{"keys":["a"],"id":"a","provider":"Engine.BundledAssetProvider","dependencies":["zzz"]}]})",
+       "lacks"},
+      {"unknown type", R"({"locations":[{"keys":["a"],"id":"a","provider":"Engine.TextProvider","type":"Banana"}]})",
+       "unknown type"},
+  };
+  for (auto& c : cases) {
+    hearth::test::WriteFile(pkg.dir.path() / "bad.json", c.text);
+    AsyncOp op = Catalog::LoadCatalog(pkg.dir.str() + "/bad.json");
+    op.WaitForCompletion();
+    EXPECT_EQ(op.Status(), AsyncOpStatus::Failed) << c.name;
+    EXPECT_NE(op.Error().find(c.says), std::string::npos) << c.name << ": " << op.Error();
+    EXPECT_TRUE(Catalog::locators().empty()) << c.name;
+    op.Release();
+  }
+  // Runtime settings that are not JSON fail initialisation.
+  hearth::test::WriteFile(pkg.aa() + "/settings.json", "nope");
+  AsyncOp init = Catalog::Initialize();
+  init.WaitForCompletion();
+  EXPECT_EQ(init.Status(), AsyncOpStatus::Failed);
+  EXPECT_NE(init.Error().find("not JSON"), std::string::npos) << init.Error();
+  EXPECT_FALSE(Catalog::initialized());
+  init.Release();
+}
+
+TEST_F(CatalogTest, IdsResolvePlaceholdersAndPassThroughTheTransformHook) {
+  Catalog::SetRuntimeProperty("Game.GameDefine.ASSETS_CDN_URL", "http://cdn.test/Android");
+  EXPECT_EQ(Catalog::ResolveId("{Game.GameDefine.ASSETS_CDN_URL}/catalog_1.hash"), "http://cdn.test/Android/catalog_1.hash");
+  EXPECT_EQ(Catalog::ResolveId("{Unknown.Name}/x/{Game.GameDefine.ASSETS_CDN_URL}"), "{Unknown.Name}/x/http://cdn.test/Android");
+  EXPECT_EQ(Catalog::ResolveId("{unclosed"), "{unclosed");
+  EXPECT_EQ(Catalog::ResolveId("{Engine.Catalog.RuntimePath}/a"), pkg.aa() + "/a");
+  Init();
+  // The hook sends the bundle to a copy elsewhere; the asset loads from it.
+  hearth::test::WriteFile(pkg.dir.path() / "elsewhere/copy.bundle", pkg.bundleBytes);
+  std::filesystem::remove(pkg.aa() + "/main.bundle");
+  std::vector<std::string> seen;
+  Catalog::SetIdTransform([&](const Location& l) {
+    seen.push_back(l.internalId());
+    return l.data() ? pkg.dir.str() + "/elsewhere/copy.bundle" : l.internalId();
+  });
+  AsyncOp op = Catalog::LoadAsset("Assets/Res/hello.txt");
+  ASSERT_TRUE(op.WaitForCompletion());
+  ASSERT_EQ(op.Status(), AsyncOpStatus::Succeeded) << op.Error();
+  EXPECT_EQ(op.ResultAs<TextAsset>()->text(), "hello");
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "{Engine.Catalog.RuntimePath}/main.bundle"), seen.end());
+  op.Release();
+}
+
+TEST_F(CatalogTest, InstantiateMakesTheTemplateAndReleaseInstanceDestroysIt) {
+  Init();
+  SceneObject* parent = SceneObject::Create("Parent");
+  AsyncOp op = Catalog::Instantiate("Assets/Res/Card.prefab", parent->transform());
+  ASSERT_TRUE(op.WaitForCompletion());
+  auto* card = op.ResultAs<SceneObject>();
+  ASSERT_NE(card, nullptr) << op.Error();
+  EXPECT_EQ(card->name(), "Card");
+  EXPECT_EQ(card->transform()->parent(), parent->transform());
+  EXPECT_EQ(card->transform()->childCount(), 2);
+  Ref<SceneObject> ref(card);
+  EXPECT_TRUE(Catalog::ReleaseInstance(card));
+  engine.Step();
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(op.IsValid());
+  EXPECT_TRUE(Bundle::AllLoaded().empty());
+  EXPECT_FALSE(Catalog::ReleaseInstance(parent));  // not made by the catalog
+}
+
+TEST_F(CatalogTest, ScenesLoadTheirRootsAndUnloadDestroysThem) {
+  Init();
+  SceneObject* before = SceneObject::Create("Before");
+  Ref<SceneObject> beforeRef(before);
+  AsyncOp scene = Catalog::LoadScene("Assets/Res/Room.scene", LoadSceneMode::Single);
+  ASSERT_TRUE(scene.WaitForCompletion());
+  ASSERT_EQ(scene.Status(), AsyncOpStatus::Succeeded) << scene.Error();
+  auto inst = *scene.ResultValue<std::shared_ptr<SceneInstance>>();
+  EXPECT_EQ(inst->name, "Room");
+  ASSERT_EQ(inst->roots.size(), 2u);
+  EXPECT_EQ(inst->roots[0]->name(), "Card");
+  EXPECT_EQ(inst->roots[1]->name(), "Light");
+  engine.Step();
+  EXPECT_FALSE(beforeRef);  // a single-mode load replaces the open scene
+  Ref<SceneObject> root(inst->roots[0].get());
+  AsyncOp unload = Catalog::UnloadScene(scene);
+  ASSERT_TRUE(unload.WaitForCompletion());
+  engine.Step();
+  EXPECT_FALSE(root);
+  unload.Release();
+  EXPECT_FALSE(scene.IsValid());  // the caller's reference went with the unload
+  EXPECT_TRUE(Bundle::AllLoaded().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CatalogTest, ACallbackMayWaitForAnotherLoad) {
+  Init();
+  AsyncOp outer = Catalog::LoadAsset("Assets/Res/hello.txt");
+  AsyncOp inner;
+  bool innerDone = false;
+  outer.Completed([&](AsyncOp) {
+    inner = Catalog::LoadAsset("Assets/Res/icon.png");
+    innerDone = inner.WaitForCompletion();  // a blocking load from inside a completion
+  });
+  engine.Step();
+  ASSERT_TRUE(outer.IsDone());
+  EXPECT_TRUE(innerDone);
+  EXPECT_NE(inner.ResultAs<Texture>(), nullptr) << inner.Error();
+  inner.Release();
+  outer.Release();
+}
+
+TEST_F(CatalogTest, AThrowingCallbackIsLoggedInTheFrameAndTheOperationStaysUsable) {
+  Init();
+  AsyncOp op = Catalog::LoadAsset("Assets/Res/hello.txt");
+  op.Completed([](AsyncOp) { throw std::runtime_error("callback broke"); });
+  engine.Step();  // the error must not leave the frame
+  EXPECT_TRUE(op.IsDone());
+  EXPECT_EQ(op.Status(), AsyncOpStatus::Succeeded);
+  op.Release();
+}
+
+}  // namespace

@@ -1,0 +1,2 @@
+counterLoads = (counterLoads or 0) + 1
+return { loads = counterLoads }

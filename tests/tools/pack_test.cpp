@@ -1,0 +1,247 @@
+// hearth pack: a source tree becomes a package and a CDN tree whose catalogs, hashes, LZMA catalog,
+// script bundle and bundles agree with each other and load in the engine; the same input gives the same
+// bytes; --previous keeps unchanged bundles; bad trees fail with a clear error and leave OUT alone.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/bundle_file.h"
+#include "engine/assets/catalog.h"
+#include "engine/assets/texture.h"
+#include "engine/core/application.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "host/boot/build_settings.h"
+#include "host/net/lzma_sdk.h"
+#include "host/net/md5.h"
+#include "pack/manifest.h"
+#include "pack/packer.h"
+#include "support/test_support.h"
+
+namespace {
+
+using hearth::test::ReadFile;
+using hearth::test::TempDir;
+using hearth::test::WriteFile;
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+std::string Png() {
+  engine::Texture t(1, 1, {9, 8, 7, 255});
+  return t.EncodePng();
+}
+
+json Manifest() {
+  return {{"platform", "Android"},
+          {"version", 3},
+          {"versionFile", "version.txt"},
+          {"scripts", "Assets/Scripts"},
+          {"bundles",
+           {{{"name", "ui"}, {"assets", {"Assets/Res/UI/**", "Assets/Res/Text/Default/Lang.txt"}}, {"packaged", true}},
+            {{"name", "room.bundle"}, {"assets", {"Assets/Res/Room/*.prefab"}}, {"packaged", false}}}}};
+}
+
+void MakeTree(const fs::path& src, const json& manifest = Manifest()) {
+  WriteFile(src / "content.json", manifest.dump());
+  WriteFile(src / "version.txt", "version = { res_ver = 3, }\n");
+  WriteFile(src / "settings.json", R"({"lzmaOffset": 9})");
+  WriteFile(src / "Resources/Prefabs/UICanvas.json", R"({"name":"UICanvas"})");
+  WriteFile(src / "Assets/Res/UI/Icons/cat.png", Png());
+  WriteFile(src / "Assets/Res/UI/hello.txt", "hello");
+  WriteFile(src / "Assets/Res/Room/Room.prefab", R"({"name":"Room","children":[{"name":"Floor"}]})");
+  WriteFile(src / "Assets/Scripts/Main.lua", "return 1\n");
+  WriteFile(src / "Assets/Scripts/Game/Pets.lua", "return 'pets'\n");
+}
+
+std::string Pack(const fs::path& src, const fs::path& out, const std::string& previous = {},
+                 std::vector<std::string>* lines = nullptr) {
+  hearth::pack::PackOptions o{src.string(), out.string(), previous, true};
+  try {
+    hearth::pack::Pack(o, [&](const std::string& l) {
+      if (lines) lines->push_back(l);
+    });
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return {};
+}
+
+std::map<std::string, std::string> Tree(const fs::path& root) {
+  std::map<std::string, std::string> out;
+  for (auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file()) out[fs::relative(e.path(), root).string()] = ReadFile(e.path());
+  return out;
+}
+
+json BundleRecord(const json& catalog, const std::string& name) {
+  for (auto& l : catalog["locations"])
+    if (l.contains("data") && l["data"]["bundleName"] == name) return l;
+  return nullptr;
+}
+
+TEST(Pack, WritesAPackageAndACdnTreeThatAgree) {
+  TempDir dir;
+  MakeTree(dir.path() / "src");
+  ASSERT_EQ(Pack(dir.path() / "src", dir.path() / "out"), "");
+  auto files = Tree(dir.path() / "out");
+  for (const char* f : {"package/aa/catalog.json", "package/aa/catalog.hash", "package/aa/settings.json",
+                        "package/aa/version.txt", "package/aa/ui.bundle", "package/Resources/Prefabs/UICanvas.json",
+                        "package/settings.json", "cdn/Android/catalog_3.json", "cdn/Android/catalog_3.hash",
+                        "cdn/Android/catalog_3.7z", "cdn/Android/online.txt", "cdn/Android/ui.bundle",
+                        "cdn/Android/room.bundle"})
+    EXPECT_TRUE(files.count(f)) << f;
+  EXPECT_FALSE(files.count("package/aa/room.bundle"));  // not packaged
+  EXPECT_EQ(files["cdn/Android/online.txt"], "version = { res_ver = 3, }\n");
+  EXPECT_EQ(files["package/aa/version.txt"], files["cdn/Android/online.txt"]);
+
+  const std::string remote = files["cdn/Android/catalog_3.json"];
+  EXPECT_EQ(files["cdn/Android/catalog_3.hash"], Common::Utils::MD5::OfText(remote));
+  EXPECT_EQ(files["cdn/Android/catalog_3.hash"].size(), 32u);
+  EXPECT_EQ(files["package/aa/catalog.hash"], Common::Utils::MD5::OfText(files["package/aa/catalog.json"]));
+  LZMASDK::DecompressFileLZMA((dir.path() / "out/cdn/Android/catalog_3.7z").string(), (dir.path() / "unpacked.json").string());
+  EXPECT_EQ(ReadFile(dir.path() / "unpacked.json"), remote);
+
+  json settings = json::parse(files["package/aa/settings.json"]);
+  EXPECT_EQ(settings["catalogLocations"][0]["id"], "{Game.GameDefine.ASSETS_CDN_URL}/catalog_3.hash");
+
+  json cat = json::parse(remote);
+  json ui = BundleRecord(cat, "ui.bundle");
+  ASSERT_FALSE(ui.is_null());
+  const std::string uiBytes = files["cdn/Android/ui.bundle"];
+  EXPECT_EQ(ui["data"]["hash"], Common::Utils::MD5::OfText(uiBytes));
+  EXPECT_EQ(ui["data"]["crc"], engine::Crc32(uiBytes));
+  EXPECT_EQ(ui["data"]["bundleSize"], uiBytes.size());
+  EXPECT_EQ(ui["primaryKey"], "ui_" + ui["data"]["hash"].get<std::string>() + ".bundle");
+  EXPECT_EQ(ui["id"], "{Game.GameDefine.ASSETS_CDN_URL}/ui.bundle");
+  EXPECT_EQ(files["package/aa/ui.bundle"], uiBytes);
+  // The packaged catalog lists the packaged bundles only, under the runtime folder.
+  json local = json::parse(files["package/aa/catalog.json"]);
+  EXPECT_TRUE(BundleRecord(local, "room.bundle").is_null());
+  EXPECT_EQ(BundleRecord(local, "ui.bundle")["id"], "{Engine.Catalog.RuntimePath}/ui.bundle");
+
+  // The script bundle: the memory LZMA container (byte shift of the tree's settings) of key -> script.
+  std::string error;
+  auto bundle = engine::BundleFile::FromMemory(uiBytes, 0, error);
+  ASSERT_TRUE(bundle) << error;
+  const engine::BundleEntry* lang = bundle->Find("Assets/Res/Text/Default/Lang.txt");
+  ASSERT_NE(lang, nullptr);
+  EXPECT_EQ(bundle->Find("Assets/Scripts/Main.lua"), nullptr);
+  std::string packed;
+  ASSERT_TRUE(bundle->Read(*lang, packed, error));
+  ASSERT_TRUE(Game::BuildSettings::LoadFromPackage((dir.path() / "src").string(), &error)) << error;
+  auto plain = LZMASDK::DecompressMemoryZMA(std::span(reinterpret_cast<const uint8_t*>(packed.data()), packed.size()));
+  json scripts = json::parse(std::string(plain.begin(), plain.end()));
+  EXPECT_EQ(scripts["Assets/Scripts/Main.txt"], "return 1\n");
+  EXPECT_EQ(scripts["Assets/Scripts/Game/Pets.txt"], "return 'pets'\n");
+  EXPECT_EQ(scripts.size(), 2u);
+  Game::BuildSettings::Set(Game::BuildSettings{});
+
+  // Same input, same bytes.
+  ASSERT_EQ(Pack(dir.path() / "src", dir.path() / "again"), "");
+  EXPECT_EQ(Tree(dir.path() / "again"), files);
+}
+
+TEST(Pack, ThePackageLoadsInTheEngine) {
+  TempDir dir;
+  MakeTree(dir.path() / "src");
+  ASSERT_EQ(Pack(dir.path() / "src", dir.path() / "out"), "");
+  engine::Application::SetPackageFolder((dir.path() / "out/package").string());
+  engine::Application::SetDataFolder((dir.path() / "data").string());
+  engine::Engine e;
+  engine::AsyncOp init = engine::Catalog::Initialize();
+  ASSERT_TRUE(init.WaitForCompletion());
+  ASSERT_EQ(init.Status(), engine::AsyncOpStatus::Succeeded) << init.Error();
+  engine::AsyncOp icon = engine::Catalog::LoadAsset("Assets/Res/UI/Icons/cat.png");
+  ASSERT_TRUE(icon.WaitForCompletion());
+  ASSERT_NE(icon.ResultAs<engine::Texture>(), nullptr) << icon.Error();
+  EXPECT_EQ(icon.ResultAs<engine::Texture>()->pixels()[0], 9);
+  // The remote catalog (as a file here) adds the bundle that is not packaged.
+  engine::Catalog::SetRuntimeProperty("Game.GameDefine.ASSETS_CDN_URL", (dir.path() / "out/cdn/Android").string());
+  engine::AsyncOp remote = engine::Catalog::LoadCatalog((dir.path() / "out/cdn/Android/catalog_3.json").string());
+  ASSERT_TRUE(remote.WaitForCompletion());
+  ASSERT_EQ(remote.Status(), engine::AsyncOpStatus::Succeeded) << remote.Error();
+  engine::AsyncOp room = engine::Catalog::Instantiate("Assets/Res/Room/Room.prefab");
+  ASSERT_TRUE(room.WaitForCompletion());
+  ASSERT_NE(room.ResultAs<engine::SceneObject>(), nullptr) << room.Error();
+  EXPECT_EQ(room.ResultAs<engine::SceneObject>()->name(), "Room");
+  for (auto* op : {&init, &icon, &remote, &room}) op->Release();
+  engine::Catalog::Shutdown();
+}
+
+TEST(Pack, PreviousKeepsUnchangedBundlesAndRenewsChangedOnes) {
+  TempDir dir;
+  MakeTree(dir.path() / "src");
+  ASSERT_EQ(Pack(dir.path() / "src", dir.path() / "v3"), "");
+  json m = Manifest();
+  m["version"] = 4;
+  WriteFile(dir.path() / "src/content.json", m.dump());
+  WriteFile(dir.path() / "src/Assets/Res/Room/Room.prefab", R"({"name":"Room","children":[{"name":"Rug"}]})");
+  std::vector<std::string> lines;
+  ASSERT_EQ(Pack(dir.path() / "src", dir.path() / "v4", (dir.path() / "v3").string(), &lines), "");
+  json old = json::parse(ReadFile(dir.path() / "v3/cdn/Android/catalog_3.json"));
+  json now = json::parse(ReadFile(dir.path() / "v4/cdn/Android/catalog_4.json"));
+  EXPECT_EQ(BundleRecord(now, "ui.bundle"), BundleRecord(old, "ui.bundle"));
+  EXPECT_NE(BundleRecord(now, "room.bundle")["data"]["hash"], BundleRecord(old, "room.bundle")["data"]["hash"]);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "pack: ui.bundle unchanged"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "pack: room.bundle changed"), lines.end());
+  EXPECT_NE(Pack(dir.path() / "src", dir.path() / "v5", (dir.path() / "nowhere").string()).find("no catalog_N.json"),
+            std::string::npos);
+}
+
+TEST(Pack, BadTreesFailWithAClearErrorAndLeaveOutAlone) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> damage;
+    const char* says;
+  } cases[] = {
+      {"manifest not JSON", [](const fs::path& s) { WriteFile(s / "content.json", "{"); }, "not JSON"},
+      {"no platform",
+       [](const fs::path& s) { json m = Manifest(); m.erase("platform"); WriteFile(s / "content.json", m.dump()); },
+       "\"platform\" is missing"},
+      {"version not a number",
+       [](const fs::path& s) { json m = Manifest(); m["version"] = "3"; WriteFile(s / "content.json", m.dump()); },
+       "\"version\""},
+      {"glob matches nothing",
+       [](const fs::path& s) { json m = Manifest(); m["bundles"][1]["assets"].push_back("Assets/Nope/*"); WriteFile(s / "content.json", m.dump()); },
+       "the pattern Assets/Nope/* matches nothing"},
+      {"asset in two bundles",
+       [](const fs::path& s) { json m = Manifest(); m["bundles"][1]["assets"].push_back("Assets/Res/UI/hello.txt"); WriteFile(s / "content.json", m.dump()); },
+       "Assets/Res/UI/hello.txt is in two bundles"},
+      {"unknown type", [](const fs::path& s) { WriteFile(s / "Assets/Res/UI/notes.xyz", "?"); }, "notes.xyz has an unknown type"},
+      {"broken PNG", [](const fs::path& s) { WriteFile(s / "Assets/Res/UI/Icons/cat.png", "nope"); }, "cat.png: not a PNG"},
+      {"script bundle in no bundle",
+       [](const fs::path& s) { json m = Manifest(); m["bundles"][0]["assets"] = {"Assets/Res/UI/**"}; WriteFile(s / "content.json", m.dump()); },
+       "script bundle"},
+      {"scripts folder missing",
+       [](const fs::path& s) { fs::remove_all(s / "Assets/Scripts"); }, "scripts folder"},
+  };
+  for (auto& c : cases) {
+    TempDir dir;
+    MakeTree(dir.path() / "src");
+    WriteFile(dir.path() / "out/keep.txt", "earlier output");
+    c.damage(dir.path() / "src");
+    std::string error = Pack(dir.path() / "src", dir.path() / "out");
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.name << ": " << error;
+    EXPECT_EQ(Tree(dir.path() / "out"), (std::map<std::string, std::string>{{"keep.txt", "earlier output"}})) << c.name;
+    EXPECT_FALSE(fs::exists(dir.path() / "out.part")) << c.name;
+  }
+}
+
+TEST(Pack, GlobsStayInTheirFoldersUnlessDoubleStarred) {
+  using hearth::pack::GlobMatch;
+  struct Case {
+    const char* pattern;
+    const char* path;
+    bool match;
+  } cases[] = {
+      {"Assets/*.png", "Assets/a.png", true},       {"Assets/*.png", "Assets/x/a.png", false},
+      {"Assets/**", "Assets/x/y/a.png", true},      {"Assets/**/a.png", "Assets/a.png", true},
+      {"Assets/**/a.png", "Assets/x/y/a.png", true}, {"Assets/??.txt", "Assets/en.txt", true},
+      {"Assets/??.txt", "Assets/eng.txt", false},    {"Assets/?/a", "Assets//a", false},
+      {"Assets/x*", "Assets/x/y", false},           {"Assets/a.png", "Assets/a.pngx", false},
+  };
+  for (auto& c : cases) EXPECT_EQ(GlobMatch(c.pattern, c.path), c.match) << c.pattern << " ~ " << c.path;
+}
+
+}  // namespace

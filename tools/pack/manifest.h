@@ -1,0 +1,34 @@
+#pragma once
+// content.json of a content source tree (docs/content-source.md).
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hearth::pack {
+
+struct BundleSpec {
+  std::string name;  // file name, always ending in ".bundle"
+  std::vector<std::string> assets;  // glob patterns under Assets/
+  bool packaged = false;
+};
+
+struct Manifest {
+  std::string platform;
+  int version = 0;
+  std::string versionFile;
+  std::string scripts;  // folder of .lua files, relative to the source tree
+  std::string remoteLoadPath = "{Game.GameDefine.ASSETS_CDN_URL}";
+  std::vector<BundleSpec> bundles;
+};
+
+// Reads and checks SRC/content.json; false and what is wrong (which field) in `error`.
+bool ReadManifest(const std::string& sourceDir, Manifest& out, std::string& error);
+
+// Glob over "/"-separated paths: "*" and "?" stay within one name, "**" spans folders.
+bool GlobMatch(std::string_view pattern, std::string_view path);
+
+// The asset type of a file by its extension, or nothing.
+std::optional<int> AssetTypeOfFile(const std::string& path);
+
+}  // namespace hearth::pack

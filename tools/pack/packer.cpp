@@ -1,0 +1,288 @@
+#include "pack/packer.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include "engine/assets/bundle.h"
+#include "engine/assets/bundle_file.h"
+#include "engine/assets/catalog.h"
+#include "engine/assets/locator.h"
+#include "engine/assets/provider.h"
+#include "engine/assets/runtime_settings.h"
+#include "engine/core/atomic_file.h"
+#include "host/boot/build_settings.h"
+#include "host/net/lzma_sdk.h"
+#include "host/net/md5.h"
+#include "pack/manifest.h"
+
+namespace hearth::pack {
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kScriptBundleKey = "Assets/Res/Text/Default/Lang.txt";
+
+std::string Read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + p.string());
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Write(const fs::path& p, std::string_view bytes) {
+  fs::create_directories(p.parent_path());
+  std::string error;
+  if (!engine::WriteFileAtomically(p.string(), bytes, &error)) throw std::runtime_error("cannot write " + p.string() + ": " + error);
+}
+
+// Every file below root, as "/"-separated paths relative to base, sorted.
+std::vector<std::string> FilesUnder(const fs::path& base, const fs::path& root) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  if (!fs::exists(root, ec)) return out;
+  for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (ec) throw std::runtime_error("cannot list " + root.string() + ": " + ec.message());
+    if (it->is_regular_file()) out.push_back(fs::relative(it->path(), base).generic_string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The script bundle: one JSON object, "Assets/Scripts/<path>.txt" -> script text, in the memory
+// LZMA container with the build's byte shift.
+std::string ScriptBundle(const fs::path& src, const Manifest& m, size_t& count) {
+  json scripts = json::object();
+  fs::path folder = src / m.scripts;
+  if (!fs::is_directory(folder)) throw std::runtime_error("content.json: the scripts folder " + m.scripts + " does not exist");
+  for (auto& rel : FilesUnder(folder, folder)) {
+    if (!rel.ends_with(".lua")) continue;
+    std::string key = "Assets/Scripts/" + rel.substr(0, rel.size() - 4) + ".txt";
+    scripts[key] = Read(folder / rel);
+    ++count;
+  }
+  std::string text = scripts.dump();
+  Common::Utils::Bytes bytes(text.begin(), text.end());
+  auto packed = LZMASDK::CompressMemoryLZMA(bytes);
+  return std::string(packed.begin(), packed.end());
+}
+
+struct BuiltBundle {
+  const BundleSpec* spec;
+  std::string bytes;
+  std::string hash;
+  uint32_t crc = 0;
+  std::vector<std::pair<std::string, engine::AssetType>> assets;
+  std::string primaryKey() const { return spec->name.substr(0, spec->name.size() - 7) + "_" + hash + ".bundle"; }
+};
+
+// Bundle records of an earlier output: name -> (hash, crc), from its newest remote catalog.
+std::map<std::string, std::pair<std::string, uint32_t>> PreviousBundles(const fs::path& previous, const Manifest& m,
+                                                                        fs::path& cdn) {
+  std::map<std::string, std::pair<std::string, uint32_t>> out;
+  cdn = previous / "cdn" / m.platform;
+  fs::path newest;
+  int best = -1;
+  std::error_code ec;
+  for (auto& e : fs::directory_iterator(cdn, ec)) {
+    std::string n = e.path().filename().string();
+    if (n.starts_with("catalog_") && n.ends_with(".json")) {
+      try {
+        int v = std::stoi(n.substr(8, n.size() - 13));
+        if (v > best) best = v, newest = e.path();
+      } catch (...) {
+      }
+    }
+  }
+  if (best < 0) throw std::runtime_error("--previous " + previous.string() + ": no catalog_N.json under cdn/" + m.platform);
+  auto map = engine::LocationMap::FromCatalogJson(Read(newest));
+  for (auto& [key, locs] : map->locations())
+    for (auto& l : locs)
+      if (auto d = l->data(); d && !d->bundleName.empty()) out[d->bundleName] = {d->hash, d->crc};
+  return out;
+}
+
+engine::LocationPtr BundleLocation(const BuiltBundle& b, const std::string& idBase) {
+  auto data = std::make_shared<engine::BundleRequestOptions>();
+  data->hash = b.hash;
+  data->crc = b.crc;
+  data->bundleName = b.spec->name;
+  data->bundleSize = b.bytes.size();
+  return std::make_shared<engine::Location>(b.primaryKey(), idBase + "/" + b.spec->name, engine::providers::kBundle,
+                                            engine::ResultType::Bundle, std::vector<engine::LocationPtr>{}, data);
+}
+
+json Catalog(const std::vector<const BuiltBundle*>& bundles, const std::string& idBase, const std::string& locatorId) {
+  std::vector<std::pair<std::vector<std::string>, engine::LocationPtr>> entries;
+  for (const BuiltBundle* b : bundles) {
+    auto bl = BundleLocation(*b, idBase);
+    entries.push_back({{b->primaryKey()}, bl});
+    for (auto& [path, type] : b->assets) {
+      const char* provider = type == engine::AssetType::Scene ? engine::providers::kScene : engine::providers::kBundledAsset;
+      entries.push_back({{path}, std::make_shared<engine::Location>(path, path, provider, static_cast<engine::ResultType>(type),
+                                                                    std::vector<engine::LocationPtr>{bl})});
+    }
+  }
+  return engine::CatalogJson(locatorId, entries);
+}
+
+}  // namespace
+
+void Pack(const PackOptions& o, const std::function<void(const std::string&)>& progress) {
+  const fs::path src = o.source;
+  Manifest m;
+  std::string error;
+  if (!ReadManifest(o.source, m, error)) throw std::runtime_error(error);
+  // The byte shift of the script bundle is the build's: read it from the tree's settings.json, and put
+  // the caller's settings back afterwards.
+  struct Restore {
+    Game::BuildSettings saved = Game::BuildSettings::Current();
+    ~Restore() { Game::BuildSettings::Set(saved); }
+  } restore;
+  if (!Game::BuildSettings::LoadFromPackage(o.source, &error)) throw std::runtime_error(error);
+  std::string versionText = Read(src / m.versionFile);
+
+  // Assets, each with its type, the scripts folder excepted (scripts travel in the script bundle).
+  std::map<std::string, std::string> sources;  // key -> bytes (files are read when packed)
+  std::vector<std::string> keys;
+  std::string scriptsPrefix = m.scripts + "/";
+  for (auto& rel : FilesUnder(src, src / "Assets")) {
+    if (rel.starts_with(scriptsPrefix)) continue;
+    keys.push_back(rel);
+  }
+  size_t scriptCount = 0;
+  std::string scriptBundle = ScriptBundle(src, m, scriptCount);
+  if (std::find(keys.begin(), keys.end(), kScriptBundleKey) != keys.end())
+    throw std::runtime_error(std::string(kScriptBundleKey) + " is made from the scripts; remove the file from the tree");
+  keys.push_back(kScriptBundleKey);
+  std::sort(keys.begin(), keys.end());
+  progress("pack: " + std::to_string(keys.size()) + " assets, " + std::to_string(scriptCount) + " scripts, " +
+           std::to_string(m.bundles.size()) + " bundles");
+
+  // Which bundle each asset goes to.
+  std::map<std::string, const BundleSpec*> owner;
+  std::vector<BuiltBundle> built;
+  for (auto& spec : m.bundles) {
+    BuiltBundle b{&spec, {}, {}, 0, {}};
+    for (auto& glob : spec.assets) {
+      bool any = false;
+      for (auto& k : keys) {
+        if (!GlobMatch(glob, k)) continue;
+        any = true;
+        auto [it, fresh] = owner.emplace(k, &spec);
+        if (!fresh && it->second != &spec)
+          throw std::runtime_error(k + " is in two bundles: " + it->second->name + " and " + spec.name);
+        if (!fresh) continue;
+        auto type = AssetTypeOfFile(k);
+        if (!type) throw std::runtime_error(k + " has an unknown type (see docs/content-source.md for the file kinds)");
+        b.assets.push_back({k, static_cast<engine::AssetType>(*type)});
+      }
+      if (!any) throw std::runtime_error("bundle " + spec.name + ": the pattern " + glob + " matches nothing");
+    }
+    built.push_back(std::move(b));
+  }
+  if (!owner.count(kScriptBundleKey)) throw std::runtime_error(std::string("no bundle's patterns cover the script bundle ") + kScriptBundleKey);
+  for (auto& k : keys)
+    if (!owner.count(k)) progress("pack: warning: " + k + " is in no bundle and is left out");
+
+  // Build each bundle and check that every asset in it loads.
+  size_t done = 0;
+  for (auto& b : built) {
+    engine::BundleWriter w;
+    for (auto& [path, type] : b.assets) {
+      std::string bytes = path == kScriptBundleKey ? scriptBundle : Read(src / path);
+      w.Add(path, type, std::move(bytes));
+      if (++done % 500 == 0) progress("pack: " + std::to_string(done) + " of " + std::to_string(owner.size()) + " assets");
+    }
+    b.bytes = w.Build();
+    std::string why;
+    engine::Bundle* check = engine::Bundle::LoadFromMemory(b.bytes, 0, why);
+    if (!check) throw std::runtime_error("bundle " + b.spec->name + ": " + why);
+    for (auto& [path, type] : b.assets) {
+      if (!check->LoadAsset(path, engine::ResultType::Any, why)) {
+        delete check;
+        throw std::runtime_error(why);
+      }
+    }
+    delete check;
+    b.hash = Common::Utils::MD5::OfText(b.bytes);
+    b.crc = engine::Crc32(b.bytes);
+  }
+
+  if (!o.previous.empty()) {
+    fs::path oldCdn;
+    auto old = PreviousBundles(o.previous, m, oldCdn);
+    for (auto& b : built) {
+      auto it = old.find(b.spec->name);
+      std::error_code ec;
+      bool same = it != old.end() && fs::file_size(oldCdn / b.spec->name, ec) == b.bytes.size() && !ec &&
+                  Read(oldCdn / b.spec->name) == b.bytes;
+      if (same) {
+        b.hash = it->second.first;
+        b.crc = it->second.second;
+      }
+      progress("pack: " + b.spec->name + (same ? " unchanged" : " changed"));
+    }
+  }
+
+  // Everything goes to a fresh folder beside OUT, which replaces OUT at the end.
+  fs::path out = fs::absolute(o.output);
+  fs::path stage = out.string() + ".part";
+  std::error_code ec;
+  fs::remove_all(stage, ec);
+  fs::create_directories(stage);
+  try {
+    const std::string n = std::to_string(m.version);
+    fs::path pkg = stage / "package";
+    fs::path cdn = stage / "cdn" / m.platform;
+    std::vector<const BuiltBundle*> all, packaged;
+    for (auto& b : built) {
+      all.push_back(&b);
+      if (b.spec->packaged) packaged.push_back(&b);
+      Write(cdn / b.spec->name, b.bytes);
+      if (b.spec->packaged) Write(pkg / "aa" / b.spec->name, b.bytes);
+      progress("pack: " + b.spec->name + ": " + std::to_string(b.assets.size()) + " assets, " +
+               std::to_string(b.bytes.size()) + " bytes, hash " + b.hash + (b.spec->packaged ? ", packaged" : ""));
+    }
+    std::string localCatalog = Catalog(packaged, std::string("{") + engine::Catalog::kRuntimePathProperty + "}", "catalog").dump(1);
+    std::string remoteCatalog = Catalog(all, m.remoteLoadPath, "catalog_" + n).dump(1);
+    Write(pkg / "aa" / "catalog.json", localCatalog);
+    Write(pkg / "aa" / "catalog.hash", Common::Utils::MD5::OfText(localCatalog));
+    engine::RuntimeSettings settings;
+    settings.buildTarget = m.platform;
+    settings.version = n;
+    settings.catalogLocations.push_back(std::make_shared<engine::Location>(
+        "RemoteCatalogHash", m.remoteLoadPath + "/catalog_" + n + ".hash", engine::providers::kText, engine::ResultType::String));
+    settings.catalogLocations.push_back(std::make_shared<engine::Location>(
+        "LocalCatalog", std::string("{") + engine::Catalog::kRuntimePathProperty + "}/catalog.json", engine::providers::kJson,
+        engine::ResultType::LocationMap));
+    Write(pkg / "aa" / "settings.json", settings.ToJson().dump(1));
+    Write(pkg / "aa" / "version.txt", versionText);
+    for (auto& rel : FilesUnder(src, src / "Resources")) Write(pkg / rel, Read(src / rel));
+    if (fs::exists(src / "settings.json")) Write(pkg / "settings.json", Read(src / "settings.json"));
+    Write(cdn / ("catalog_" + n + ".json"), remoteCatalog);
+    Write(cdn / ("catalog_" + n + ".hash"), Common::Utils::MD5::OfText(remoteCatalog));
+    LZMASDK::CompressFileLZMA((cdn / ("catalog_" + n + ".json")).string(), (cdn / ("catalog_" + n + ".7z")).string());
+    Write(cdn / "online.txt", versionText);
+  } catch (...) {
+    fs::remove_all(stage, ec);
+    throw;
+  }
+  fs::path old = out.string() + ".old";
+  fs::remove_all(old, ec);
+  if (fs::exists(out)) fs::rename(out, old);
+  fs::rename(stage, out);
+  fs::remove_all(old, ec);
+  progress("pack: wrote " + out.string());
+}
+
+}  // namespace hearth::pack
