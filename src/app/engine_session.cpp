@@ -19,6 +19,7 @@ EngineSession::~EngineSession() {
 bool EngineSession::Start(std::string& error) {
   if (!ApplyCommonOptions(options_, error)) return false;
   engine::net::HttpClient::SetExtraCaFile(Game::BuildSettings::Current().extraCaFile);
+  engine::net::HttpClient::SetMaxDecodedSize(Game::BuildSettings::Current().gzipMaxSize);
   engine::EngineOptions eo;
   eo.frameTime = options_.frameTime;
   eo.fast = options_.fast;

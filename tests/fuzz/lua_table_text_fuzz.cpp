@@ -66,7 +66,9 @@ bool RoundTrips(const LuaDataTable& t, int depth = 0) {
 }
 
 const std::string& TempPath() {
-  static const std::string path = "/tmp/hearth-fuzz-lua-table-" + std::to_string(getpid()) + ".txt";
+  // The writer syncs every file to disk; on a memory file system that costs nothing, so runs stay fast.
+  static const std::string folder = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  static const std::string path = folder + "/hearth-fuzz-lua-table-" + std::to_string(getpid()) + ".txt";
   return path;
 }
 

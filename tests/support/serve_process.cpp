@@ -50,4 +50,13 @@ std::string ServeProcess::baseUrl() const {
 
 std::string ServeProcess::output() const { return ReadFile(dir_.path() / "serve.log"); }
 
+bool ServeProcess::WaitForOutput(const std::string& text, std::chrono::milliseconds limit) const {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (output().find(text) != std::string::npos) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 }  // namespace hearth::test

@@ -1,6 +1,7 @@
 #pragma once
 // `hearth serve` as a child process of a test: started on a loopback address of the test's choosing,
 // ready once it answers, stopped in the destructor.
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ class ServeProcess {
   std::string baseUrl() const;
   // Everything the server printed so far.
   std::string output() const;
+  // Waits until the output holds `text` (the server logs a request after answering it); false at the
+  // deadline.
+  bool WaitForOutput(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
   // SIGTERM and wait; the exit status.
   int Stop();
 

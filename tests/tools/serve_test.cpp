@@ -171,7 +171,7 @@ TEST_F(ServeTest, NeverServesAnythingOutsideTheFolder) {
   auto link = Finish(WebRequest::Get(server->baseUrl() + "/link.txt"));
   EXPECT_EQ(link->responseCode(), 403);
   EXPECT_EQ(link->text().find("secret"), std::string::npos);
-  EXPECT_NE(server->output().find("outside the served folder"), std::string::npos);
+  EXPECT_TRUE(server->WaitForOutput("outside the served folder")) << server->output();
 }
 
 TEST_F(ServeTest, UpdateCheckRepliesWithTheEncryptedEnvelope) {
@@ -198,7 +198,7 @@ TEST_F(ServeTest, UpdateCheckRepliesWithTheEncryptedEnvelope) {
       EXPECT_EQ(plain.exitCode, 0) << plain.output;
       EXPECT_EQ(plain.output, expected);
     }
-    EXPECT_NE(server->output().find("\"country_id\":\"CN\""), std::string::npos) << server->output();
+    EXPECT_TRUE(server->WaitForOutput("\"country_id\":\"CN\"")) << server->output();
   }
 }
 
@@ -236,9 +236,7 @@ TEST_F(ServeTest, ExitsCleanlyOnSigterm) {
   auto server = Start();
   auto r = Finish(WebRequest::Get(server->baseUrl() + "/online.txt"));  // leaves a keep-alive connection
   EXPECT_EQ(r->responseCode(), 200);
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(server->Stop(), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  EXPECT_EQ(server->Stop(), 0) << "a clean exit, not the kill after the grace time";
 }
 
 }  // namespace

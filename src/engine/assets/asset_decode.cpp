@@ -1,5 +1,7 @@
 #include "engine/assets/asset_decode.h"
 
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/audio_clip.h"
@@ -11,18 +13,26 @@ namespace {
 
 using nlohmann::json;
 
+// A number that fits a float (a larger one would convert to nonsense).
+bool AsFloat(const json& j, float& out) {
+  if (!j.is_number()) return false;
+  double v = j.get<double>();
+  if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) return false;
+  out = static_cast<float>(v);
+  return true;
+}
+
 float Num(const json& j, const char* key, float fallback) {
   auto it = j.find(key);
-  return it != j.end() && it->is_number() ? it->get<float>() : fallback;
+  float v = fallback;
+  return it != j.end() && AsFloat(*it, v) ? v : fallback;
 }
 
 // [a, b, ...] of numbers, exactly n of them.
 bool Floats(const json& j, size_t n, float* out) {
   if (!j.is_array() || j.size() != n) return false;
-  for (size_t i = 0; i < n; ++i) {
-    if (!j[i].is_number()) return false;
-    out[i] = j[i].get<float>();
-  }
+  for (size_t i = 0; i < n; ++i)
+    if (!AsFloat(j[i], out[i])) return false;
   return true;
 }
 
@@ -126,8 +136,9 @@ Asset* DecodeMaterial(const json& j, const AssetLookup& load, std::string& error
   if (auto it = j.find("floats"); it != j.end()) {
     if (!it->is_object()) return fail("\"floats\" must be an object");
     for (auto& [k, v] : it->items()) {
-      if (!v.is_number()) return fail("float " + k + " is not a number");
-      m->SetFloat(k, v.get<float>());
+      float f = 0;
+      if (!AsFloat(v, f)) return fail("float " + k + " is not a number a float can hold");
+      m->SetFloat(k, f);
     }
   }
   if (auto it = j.find("colors"); it != j.end()) {

@@ -92,8 +92,12 @@ void Start(const std::shared_ptr<OpState>& op) {
 }
 
 // An operation providing one location: shared with every other load of the same location and type.
-AsyncOp ProvideShared(const LocationPtr& location, ResultType type, bool list) {
+AsyncOp ProvideShared(const LocationPtr& location, ResultType type, bool list, int depth = 0) {
   auto& s = S();
+  // Locations made in code can form cycles that no catalog would pass.
+  if (depth > 32)
+    return catalog_detail::FailedOperation(location->primaryKey(), "dependencies of " + location->primaryKey() +
+                                                                      " nest too deep (a cycle?)");
   std::string key = SharedKey(*location, type, list);
   if (auto it = s.shared.find(key); it != s.shared.end()) {
     if (auto op = it->second.lock(); op && !op->freed) {
@@ -108,7 +112,7 @@ AsyncOp ProvideShared(const LocationPtr& location, ResultType type, bool list) {
   op->cacheKey = key;
   s.shared[key] = op;
   for (auto& dep : location->dependencies())
-    if (dep) op->dependencies.push_back(ProvideShared(dep, dep->resultType(), false));
+    if (dep) op->dependencies.push_back(ProvideShared(dep, dep->resultType(), false, depth + 1));
   op->provider = FindProvider(location->providerId());
   if (!op->provider) {
     catalog_detail::Complete(op, {}, false, "no provider " + location->providerId() + " for " + location->internalId());

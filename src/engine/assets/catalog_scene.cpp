@@ -15,20 +15,23 @@ AsyncOp Catalog::Instantiate(const std::string& key, Transform* parent, bool wor
   return Instantiate(l, parent, worldSpace, trackHandle);
 }
 
-AsyncOp Catalog::Instantiate(const LocationPtr& location, Transform* parent, bool /*worldSpace*/, bool trackHandle) {
+AsyncOp Catalog::Instantiate(const LocationPtr& location, Transform* parent, bool worldSpace, bool trackHandle) {
   if (!location) return catalog_detail::FailedOperation("null", "no location to instantiate");
   Ref<Transform> parentRef(parent);
   bool hadParent = parent != nullptr;
   return catalog_detail::Composite(
       "instantiate " + location->primaryKey(), {LoadAsset(location, ResultType::Template)},
-      [parentRef, hadParent, trackHandle](const std::shared_ptr<OpState>& op) {
+      [parentRef, hadParent, worldSpace, trackHandle](const std::shared_ptr<OpState>& op) {
         auto* tpl = op->dependencies.front().ResultAs<TemplateAsset>();
         if (!tpl) return catalog_detail::Complete(op, {}, false, op->name + ": the asset is no object template");
         if (hadParent && !parentRef)
           return catalog_detail::Complete(op, {}, false, op->name + ": the parent was destroyed");
         std::string error;
-        SceneObject* so = Template::Instantiate(tpl->json(), parentRef.get(), &error);
+        // In world space the template's placement is where it ends up in the world; otherwise it is
+        // relative to the parent.
+        SceneObject* so = Template::Instantiate(tpl->json(), worldSpace ? nullptr : parentRef.get(), &error);
         if (!so) return catalog_detail::Complete(op, {}, false, op->name + ": " + error);
+        if (worldSpace && parentRef) so->transform()->SetParent(parentRef.get(), true);
         Ref<SceneObject> made(so);
         op->onFree = [made, trackHandle] {
           if (trackHandle && made) Object::Destroy(made.get());

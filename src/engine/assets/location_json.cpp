@@ -16,6 +16,18 @@ std::string Text(const json& j, const char* key, size_t index, bool required) {
   if (!it->is_string()) throw std::runtime_error("location " + std::to_string(index) + ": \"" + key + "\" is not text");
   return it->get<std::string>();
 }
+// A whole number in 0..max; anything else (a fraction, a negative or huge number, text) is an error
+// rather than a silent, undefined conversion.
+uint64_t Whole(const json& obj, const char* key, uint64_t max, uint64_t fallback, size_t index) {
+  auto it = obj.find(key);
+  if (it == obj.end() || it->is_null()) return fallback;
+  if (it->is_number_unsigned() && it->get<uint64_t>() <= max) return it->get<uint64_t>();
+  if (it->is_number_integer() && it->get<int64_t>() >= 0 && static_cast<uint64_t>(it->get<int64_t>()) <= max)
+    return static_cast<uint64_t>(it->get<int64_t>());
+  throw std::runtime_error("location " + std::to_string(index) + ": bundle data \"" + key + "\" must be a whole number from 0 to " +
+                           std::to_string(max));
+}
+
 }  // namespace
 
 LocationRecord ParseLocation(const json& j, size_t index) {
@@ -52,12 +64,12 @@ LocationRecord ParseLocation(const json& j, size_t index) {
     data = std::make_shared<BundleRequestOptions>();
     try {
       data->hash = it->value("hash", std::string());
-      data->crc = it->value("crc", 0u);
+      data->crc = static_cast<uint32_t>(Whole(*it, "crc", 0xffffffffu, 0, index));
       data->bundleName = it->value("bundleName", std::string());
-      data->bundleSize = it->value("bundleSize", uint64_t{0});
+      data->bundleSize = Whole(*it, "bundleSize", UINT64_MAX, 0, index);
       data->useCrcForCachedBundle = it->value("useCrcForCachedBundle", true);
-      data->timeout = it->value("timeout", 0);
-      data->retryCount = it->value("retryCount", 0);
+      data->timeout = static_cast<int>(Whole(*it, "timeout", 86400, 0, index));
+      data->retryCount = static_cast<int>(Whole(*it, "retryCount", 100, 0, index));
     } catch (const json::exception& e) {
       throw std::runtime_error("location " + std::to_string(index) + ": bad bundle data: " + e.what());
     }

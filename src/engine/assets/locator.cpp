@@ -1,5 +1,6 @@
 #include "engine/assets/locator.h"
 
+#include <functional>
 #include <stdexcept>
 
 #include "engine/assets/location_json.h"
@@ -60,6 +61,23 @@ std::shared_ptr<LocationMap> LocationMap::FromCatalogJson(const json& j, std::st
     for (auto& k : records.back().keys) byKey.emplace(k, records.back().location);
     byKey.emplace(records.back().location->primaryKey(), records.back().location);
   }
+  // Dependencies must not come back to a location: a cycle would never load (and never be freed).
+  // Locations are told apart by identity, as two records may share a primary key.
+  std::map<const Location*, const std::vector<std::string>*> depKeys;
+  for (auto& r : records) depKeys[r.location.get()] = &r.dependencyKeys;
+  std::map<const Location*, int> state;  // 1 visiting, 2 done
+  std::function<void(const Location*)> visit = [&](const Location* l) {
+    int& st = state[l];
+    if (st == 2) return;
+    if (st == 1) throw std::runtime_error("location " + l->primaryKey() + " depends on itself through its dependencies");
+    st = 1;
+    for (auto& d : *depKeys[l]) {
+      auto target = byKey.find(d);
+      if (target != byKey.end()) visit(target->second.get());
+    }
+    state[l] = 2;
+  };
+  for (auto& r : records) visit(r.location.get());
   for (auto& r : records) {
     std::vector<LocationPtr> deps;
     for (auto& k : r.dependencyKeys) {

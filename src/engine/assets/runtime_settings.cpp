@@ -27,8 +27,12 @@ std::shared_ptr<RuntimeSettings> RuntimeSettings::Parse(const std::string& text)
       s->properties[k] = v.get<std::string>();
     }
   }
-  s->buildTarget = j.value("buildTarget", std::string());
-  s->version = j.value("contentVersion", std::string());
+  for (auto [key, out] : {std::pair{"buildTarget", &s->buildTarget}, {"contentVersion", &s->version}}) {
+    auto it = j.find(key);
+    if (it == j.end() || it->is_null()) continue;
+    if (!it->is_string()) throw std::runtime_error(std::string("the runtime settings' \"") + key + "\" is not text");
+    *out = it->get<std::string>();
+  }
   return s;
 }
 

@@ -16,7 +16,8 @@ struct WriterFile {
   int64_t size = 0;
   int64_t offset = 0;
   bool failed = false;
-  explicit WriterFile(const std::string& path) : writer(path) {}
+  // A capture that can be made again: no sync to disk.
+  explicit WriterFile(const std::string& path) : writer(path, AtomicFileWriter::Sync::Fast) {}
 };
 
 sf_count_t Length(void* u) { return static_cast<WriterFile*>(u)->size; }

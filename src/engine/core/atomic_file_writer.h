@@ -10,8 +10,15 @@ namespace engine {
 
 class AtomicFileWriter {
  public:
-  // Creates the temporary file; the target's folder must exist. Throws std::system_error.
-  explicit AtomicFileWriter(std::string target);
+  // Durable: the file's data reach the disk before the rename, and the rename reaches it before Commit
+  // returns (fsync of the file, then of its folder), so a power cut leaves the old file or the new one,
+  // never an empty one. Fast skips both syncs, for files that can be made again (unpacked downloads).
+  enum class Sync { Durable, Fast };
+
+  // Creates the temporary file; the target's folder must exist. Throws std::system_error. The first
+  // writer for a folder in a process also removes the temporaries that writers of other processes left
+  // there for the same target name (a crash or a power cut between create and rename).
+  explicit AtomicFileWriter(std::string target, Sync sync = Sync::Durable);
   ~AtomicFileWriter();
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -33,6 +40,11 @@ class AtomicFileWriter {
   std::string target_;
   std::string temp_;
   int fd_ = -1;
+  Sync sync_ = Sync::Durable;
 };
+
+// Removes the temporaries of writers for `target` that were left by processes no longer running;
+// returns how many. Called by the writer itself; public for tools and tests.
+int RemoveStaleTemporaries(const std::string& target);
 
 }  // namespace engine

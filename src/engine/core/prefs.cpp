@@ -46,9 +46,29 @@ nlohmann::json& Values() {
   return s.values;
 }
 
+// JSON holds text only as UTF-8: a key or value that is not is refused, so it can never stop later saves.
+bool Storable(const std::string& key, const std::string* value) {
+  try {
+    (void)nlohmann::json(key).dump();
+    if (value) (void)nlohmann::json(*value).dump();
+    return true;
+  } catch (const nlohmann::json::exception&) {
+    Log::Error("Preference " + nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+               " refused: its " + (value ? "key or value" : "key") + " is not valid UTF-8");
+    return false;
+  }
+}
+
 void Save() {
   std::string error;
-  if (!WriteFileAtomically(PrefsPath(), Values().dump(2), &error)) Log::Error("Saving preferences failed: " + error);
+  std::string text;
+  try {
+    text = Values().dump(2);
+  } catch (const nlohmann::json::exception& e) {
+    Log::Error(std::string("Saving preferences failed: ") + e.what());
+    return;
+  }
+  if (!WriteFileAtomically(PrefsPath(), text, &error)) Log::Error("Saving preferences failed: " + error);
 }
 
 }  // namespace
@@ -71,9 +91,21 @@ float Prefs::GetFloat(const std::string& key, float fallback) {
   return it != v.end() && it->is_number_float() ? it->get<float>() : fallback;
 }
 
-void Prefs::SetString(const std::string& key, const std::string& value) { Values()[key] = value; Save(); }
-void Prefs::SetInt(const std::string& key, long long value) { Values()[key] = value; Save(); }
-void Prefs::SetFloat(const std::string& key, float value) { Values()[key] = static_cast<double>(value); Save(); }
+void Prefs::SetString(const std::string& key, const std::string& value) {
+  if (!Storable(key, &value)) return;
+  Values()[key] = value;
+  Save();
+}
+void Prefs::SetInt(const std::string& key, long long value) {
+  if (!Storable(key, nullptr)) return;
+  Values()[key] = value;
+  Save();
+}
+void Prefs::SetFloat(const std::string& key, float value) {
+  if (!Storable(key, nullptr)) return;
+  Values()[key] = static_cast<double>(value);
+  Save();
+}
 bool Prefs::HasKey(const std::string& key) { return Values().contains(key); }
 void Prefs::DeleteKey(const std::string& key) {
   if (Values().erase(key)) Save();

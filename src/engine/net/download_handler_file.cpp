@@ -81,6 +81,8 @@ bool DownloadHandlerFile::Begin(const ResponseStart& start, std::string& error) 
     if (resumable_ && start.status == 416) DropPartial();
     return true;
   }
+  begun_ = true;
+  expected_ = start.contentLength;
   if (!resumable_) return Open(false, error);
 
   if (start.status != 206) return Open(false, error);  // whole resource: the partial is replaced
@@ -94,6 +96,7 @@ bool DownloadHandlerFile::Begin(const ResponseStart& start, std::string& error) 
     error = Format("Range reply does not continue {0}", partialPath_);
     return false;
   }
+  base_ = start.requestedOffset;
   return Open(true, error);
 }
 
@@ -107,6 +110,7 @@ bool DownloadHandlerFile::Write(const char* data, size_t size, std::string& erro
       return false;
     }
     data += n;
+    written_ += static_cast<uint64_t>(n);
     size -= static_cast<size_t>(n);
   }
   return true;

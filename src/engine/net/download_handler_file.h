@@ -24,6 +24,15 @@ class DownloadHandlerFile : public DownloadHandler {
   const std::string& partialPath() const { return partialPath_; }
   bool resumable() const { return resumable_; }
 
+  // True once a successful (2xx) response started filling the file; an error page never does.
+  bool keepsBody() const { return begun_; }
+  // Bytes the file holds: the kept partial of an earlier attempt (when the reply continues it) plus
+  // what this response wrote.
+  uint64_t fileBytes() const { return base_ + written_; }
+  // Bytes the file will hold when this response ends: its announced length plus the kept partial;
+  // 0 while unknown or when the response is not for the file.
+  uint64_t expectedFileBytes() const { return expected_ < 0 ? 0 : base_ + static_cast<uint64_t>(expected_); }
+
   uint64_t ResumeOffset() const override;
   bool Begin(const ResponseStart& start, std::string& error) override;
   bool Write(const char* data, size_t size, std::string& error) override;
@@ -40,6 +49,10 @@ class DownloadHandlerFile : public DownloadHandler {
   int fd_ = -1;
   bool discard_ = false;   // the response carries no content for the file (an error page, say)
   bool finished_ = false;
+  bool begun_ = false;
+  uint64_t base_ = 0;      // bytes kept from the earlier attempt that this response appends to
+  uint64_t written_ = 0;   // bytes this response wrote
+  int64_t expected_ = -1;  // the response's announced body length
 };
 
 }  // namespace engine::net

@@ -87,6 +87,9 @@ void HttpClient::SetExtraCaFile(const std::string& path) {
 
 const std::string& HttpClient::ExtraCaFile() { return Instance().extraCaFile_; }
 
+void HttpClient::SetMaxDecodedSize(uint64_t bytes) { Instance().maxDecoded_ = bytes; }
+uint64_t HttpClient::MaxDecodedSize() { return Instance().maxDecoded_; }
+
 bool HttpClient::Start(const std::shared_ptr<WebRequest>& request, std::string& error) {
   if (!multi_) {
     error = "HTTP client unavailable";

@@ -2,6 +2,7 @@
 // The engine's one HTTP client over libcurl's multi interface. The frame loop calls Pump once per frame on
 // the main thread; transfers advance there and completions run there, so nothing else needs a lock.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,10 @@ class HttpClient {
   // Read when set: later requests use it, running ones keep what they started with.
   static void SetExtraCaFile(const std::string& path);
   static const std::string& ExtraCaFile();
+  // Largest body a response sent with a content encoding (gzip, deflate) may decode to; a larger one
+  // fails the request with a connection error. Read when a request starts.
+  static void SetMaxDecodedSize(uint64_t bytes);
+  static uint64_t MaxDecodedSize();
   // Requests sent and not yet done.
   static size_t ActiveCount();
 
@@ -45,6 +50,7 @@ class HttpClient {
   std::vector<std::shared_ptr<WebRequest>> ready_;  // done, completion not yet run
   std::string extraCaFile_;
   std::shared_ptr<const std::string> caBundle_;  // system store + extra file, as PEM; null without extra
+  uint64_t maxDecoded_ = 256ull << 20;
 };
 
 }  // namespace engine::net

@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/net/http_client.h"
 #include "engine/net/web_request_transfer.h"
@@ -245,6 +246,11 @@ void WebRequest::OnHeaderLine(std::string_view line) { headers_.AddLine(line); }
 
 bool WebRequest::OnBody(const char* data, size_t size) {
   if (!EnsureBegun()) return false;
+  if (decodes_ && downloaded_ + size > maxDecoded_ && headers_.Get("Content-Encoding")) {
+    // A small compressed reply must not become a body of gigabytes.
+    handlerError_ = Format("The decoded body of {0} exceeds the limit of {1} bytes", url_, maxDecoded_);
+    return false;
+  }
   downloaded_ += size;
   if (!handler_) return true;
   return handler_->Write(data, size, handlerError_);

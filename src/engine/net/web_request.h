@@ -140,6 +140,8 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   std::string handlerError_;
   ResponseHeaders headers_;
   uint64_t downloaded_ = 0;
+  bool decodes_ = false;     // curl decodes a content encoding it asked for
+  uint64_t maxDecoded_ = 0;  // the decoded body's limit then
   uint64_t uploaded_ = 0;
   int64_t expectedDownload_ = -1;
   int64_t uploadTotal_ = -1;

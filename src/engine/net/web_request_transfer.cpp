@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/format.h"
+#include "engine/net/http_client.h"
 
 namespace engine::net {
 
@@ -103,6 +104,8 @@ bool WebRequest::StartTransfer(std::string& error, std::shared_ptr<const std::st
     if (EqualsNoCase(name, "Accept-Encoding")) {
       // Handed to curl so that it also decodes what it asked for.
       curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, value.c_str());
+      decodes_ = true;
+      maxDecoded_ = HttpClient::MaxDecodedSize();
       continue;
     }
     if (EqualsNoCase(name, "Expect")) expectSet = true;

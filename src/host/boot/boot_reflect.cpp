@@ -1,5 +1,8 @@
 // Script registration of the start-up pieces, the game definitions and the version file.
 #include <map>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "engine/lua/bind.h"
 #include "host/boot/coroutine_controller.h"
@@ -20,9 +23,29 @@ const char* AssetCatalogHash() { return GameDefine::ASSET_CATALOG_HASH; }
 const char* AssetVersionLocal() { return GameDefine::ASSET_VERSION_INFO_LOCAL; }
 const char* AssetLuaMapBuild() { return GameDefine::ASSET_LUA_MAP_FILES_BUILD; }
 const char* AssetCodeRelease() { return GameDefine::ASSET_CODE_RELEASE; }
-std::map<std::string, std::string> Languages() {
-  const auto& list = GameDefine::LANGUAGE_AERA_FULL_NAME();
-  return std::map<std::string, std::string>(list.begin(), list.end());
+// The language table as scripts see it: looked up by code (t.cn, t["tc"]) and walked in its own order,
+// "cn" first, through Keys() and Values(), which a plain Lua table would not keep.
+struct LanguageTable {
+  std::vector<std::pair<std::string, std::string>> items;
+};
+std::shared_ptr<LanguageTable> Languages() {
+  return std::make_shared<LanguageTable>(LanguageTable{GameDefine::LANGUAGE_AERA_FULL_NAME()});
+}
+std::optional<std::string> LanguageGet(LanguageTable& t, std::string code) {
+  for (const auto& [k, v] : t.items)
+    if (k == code) return v;
+  return std::nullopt;
+}
+int LanguageCount(LanguageTable& t) { return static_cast<int>(t.items.size()); }
+std::vector<std::string> LanguageKeys(LanguageTable& t) {
+  std::vector<std::string> keys;
+  for (const auto& e : t.items) keys.push_back(e.first);
+  return keys;
+}
+std::vector<std::string> LanguageValues(LanguageTable& t) {
+  std::vector<std::string> values;
+  for (const auto& e : t.items) values.push_back(e.second);
+  return values;
 }
 bool CustomDownloader() { return VI::CustomDownloader; }
 
@@ -47,6 +70,11 @@ void SetDeviceServer(DeviceResource& d, std::shared_ptr<ResourceServer> s) { d.s
 
 HEARTH_REGISTER {
   using engine::lua::ClassBuilder;
+  ClassBuilder<LanguageTable>("Game.GameDefine.LanguageTable")
+      .property<&LanguageCount>("Count")
+      .method<&LanguageKeys>("Keys")
+      .method<&LanguageValues>("Values")
+      .indexer<&LanguageGet>();
   ClassBuilder<Common::Utils::CoroutineController>("Common.Utils.CoroutineController")
       .base<engine::Behaviour>()
       .staticProperty<&ControllerInstance>("Instance");

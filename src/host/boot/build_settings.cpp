@@ -62,6 +62,7 @@ bool BuildSettings::LoadFromText(std::string_view text, std::string* error, cons
        Read(j, "realNameUrl", s.realNameUrl, error) && Read(j, "realNameTimeout", s.realNameTimeout, error) &&
        Read(j, "qqGroupHost", s.qqGroupHost, error) && Read(j, "nativeAdDelay", s.nativeAdDelay, error) &&
        Read(j, "nativeAdOutcome", s.nativeAdOutcome, error) && Read(j, "nativeLoginFails", s.nativeLoginFails, error);
+  ok = ok && Read(j, "gzipMaxSize", s.gzipMaxSize, error);
   if (!ok) return false;
   if (s.lzmaOffset < 1 || s.lzmaOffset > 255) {
     if (error) *error = "settings.json: \"lzmaOffset\" must be a whole number from 1 to 255";

@@ -22,6 +22,8 @@ struct BuildSettings {
   int lzmaOffset = 7;
   // Largest uncompressed size an LZMA container may state before it is refused (0 to 2^64-1).
   uint64_t lzmaMaxSize = 1ull << 30;
+  // Largest size gzip data may decompress to: GZipHelper and HTTP replies sent with a content encoding.
+  uint64_t gzipMaxSize = 256ull << 20;
 
   // Extra certificate authorities (PEM file) trusted for HTTPS besides the system store; empty for none.
   std::string extraCaFile;

@@ -48,6 +48,8 @@ DefineTable& Table() {
 struct VersionState {
   std::string srcStr;
   std::shared_ptr<Common::Utils::LuaDataTable> data, serverData;
+  // A file that was there but did not read or parse is not tried (and logged) again in this run.
+  bool dataFailed = false, serverFailed = false;
 };
 
 VersionState& Versions() {
@@ -141,7 +143,7 @@ const std::string& GameDefine::VersionInfo::SrcStr() { return Versions().srcStr;
 
 std::shared_ptr<Common::Utils::LuaDataTable> GameDefine::VersionInfo::Data() {
   VersionState& v = Versions();
-  if (v.data) return v.data;
+  if (v.data || v.dataFailed) return v.data;
   if (engine::Package::Has(ASSET_VERSION_INFO_LOCAL)) {
     v.srcStr = engine::Package::ReadAll(ASSET_VERSION_INFO_LOCAL).value_or("");
   } else {
@@ -151,15 +153,22 @@ std::shared_ptr<Common::Utils::LuaDataTable> GameDefine::VersionInfo::Data() {
   }
   if (v.srcStr.empty()) return v.data;
   v.data = Parse(v.srcStr, "aa/version.txt");
+  v.dataFailed = !v.data;
   return v.data;
 }
 
 std::shared_ptr<Common::Utils::LuaDataTable> GameDefine::VersionInfo::ServerData() {
   VersionState& v = Versions();
-  if (v.serverData) return v.serverData;
-  auto text = Common::Utils::FileHelper::SafeReadAllText(ASSET_CACHED_PATH() + "/version.txt");
-  if (!text || text->empty()) return nullptr;
+  if (v.serverData || v.serverFailed) return v.serverData;
+  const std::string file = ASSET_CACHED_PATH() + "/version.txt";
+  auto text = Common::Utils::FileHelper::SafeReadAllText(file);
+  if (!text || text->empty()) {
+    // Missing or empty: the update flow may write it later. There but unreadable: logged once.
+    v.serverFailed = !text && Common::Utils::FileHelper::FileExists(file);
+    return nullptr;
+  }
   v.serverData = Parse(*text, "the cached server version file");
+  v.serverFailed = !v.serverData;
   return v.serverData;
 }
 

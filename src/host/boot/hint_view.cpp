@@ -1,26 +1,45 @@
 #include "host/boot/hint_view.h"
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 
 namespace Game {
 
-std::function<void(const std::string&, bool)>& HintView::presenter() {
-  static std::function<void(const std::string&, bool)> p;
+std::function<void(int, const std::string&, bool)>& HintView::presenter() {
+  static std::function<void(int, const std::string&, bool)> p;
   return p;
 }
 
-void HintView::Show(const std::string& content, Action action, Action cancelAction) {
-  ++openCount_;
-  lastContent_ = content;
-  actions_.push_back(std::move(action));
-  cancel_ = std::move(cancelAction);
-  engine::Log::InfoFormat("HintView: {0}", content);
-  if (presenter()) presenter()(content, static_cast<bool>(cancel_));
+std::function<void(int)>& HintView::closer() {
+  static std::function<void(int)> c;
+  return c;
 }
 
-void HintView::Confirm() {
-  openCount_ = 0;
-  cancel_ = nullptr;
+int HintView::Show(const std::string& content, Action action, Action cancelAction) {
+  const int id = ++nextId_;
+  const bool withCancel = static_cast<bool>(cancelAction);
+  open_.push_back(Popup{id, std::move(cancelAction)});
+  lastContent_ = content;
+  actions_.push_back(std::move(action));
+  engine::Log::InfoFormat("HintView: {0}", content);
+  if (presenter()) presenter()(id, content, withCancel);
+  return id;
+}
+
+bool HintView::Close(int id, Action* cancel) {
+  auto it = id == 0 ? (open_.empty() ? open_.end() : open_.end() - 1)
+                    : std::find_if(open_.begin(), open_.end(), [id](const Popup& p) { return p.id == id; });
+  if (it == open_.end()) return false;
+  const int closed = it->id;
+  if (cancel) *cancel = std::move(it->cancel);
+  open_.erase(it);
+  if (closer()) closer()(closed);
+  return true;
+}
+
+void HintView::Confirm(int id) {
+  if (!Close(id, nullptr)) return;
   // The actions queued so far; one that opens a new popup at once queues behind for that popup
   // instead of running again in this confirm (which could never end).
   std::deque<Action> now;
@@ -31,12 +50,13 @@ void HintView::Confirm() {
     if (!a) break;
     a();
   }
+  // After an empty action the rest waits for the next confirm, ahead of anything queued meanwhile.
+  actions_.insert(actions_.begin(), std::make_move_iterator(now.begin()), std::make_move_iterator(now.end()));
 }
 
-void HintView::Cancel() {
-  openCount_ = 0;
-  Action cancel = std::move(cancel_);
-  cancel_ = nullptr;
+void HintView::Cancel(int id) {
+  Action cancel;
+  if (!Close(id, &cancel)) return;
   if (cancel) cancel();
   actions_.clear();
 }

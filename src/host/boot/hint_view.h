@@ -1,9 +1,11 @@
 #pragma once
 // The launcher's two-button popup. Every open popup shares one first-in first-out queue of confirm
-// actions: one confirm runs them all in order, a cancel drops them all.
+// actions: a confirm on one popup closes that popup and runs the queued actions, a cancel closes it and
+// drops them all.
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Game {
 
@@ -11,25 +13,37 @@ class HintView {
  public:
   using Action = std::function<void()>;
 
-  // Opens a popup with the content text; the cancel button shows only when cancelAction is given.
-  static void Show(const std::string& content, Action action, Action cancelAction = nullptr);
-  // What the buttons do: confirm closes every popup and runs the queued actions until the queue is
-  // empty or an empty action is taken; cancel closes them, runs the cancel action and empties the queue.
-  static void Confirm();
-  static void Cancel();
+  // Opens a popup with the content text and returns its id (never 0); the cancel button shows only
+  // when cancelAction is given.
+  static int Show(const std::string& content, Action action, Action cancelAction = nullptr);
+  // The buttons of popup `id` (0: the newest open popup); a popup that is not open is ignored.
+  // Confirm closes that popup only, forgets its cancel action, then runs the actions queued so far one
+  // by one until the queue is empty or an empty action is taken; what follows an empty action stays
+  // queued for the next confirm. Cancel closes that popup, runs its cancel action and empties the queue.
+  static void Confirm(int id = 0);
+  static void Cancel(int id = 0);
 
-  static bool IsOpen() { return openCount_ > 0; }
-  static int openCount() { return openCount_; }
+  static bool IsOpen() { return !open_.empty(); }
+  static int openCount() { return static_cast<int>(open_.size()); }
   static const std::string& lastContent() { return lastContent_; }
-  static bool cancelShown() { return static_cast<bool>(cancel_); }
+  // Whether the newest open popup shows its cancel button.
+  static bool cancelShown() { return !open_.empty() && static_cast<bool>(open_.back().cancel); }
   static size_t queued() { return actions_.size(); }
-  // Where a popup becomes visible: the launcher views install the scene-object side.
-  static std::function<void(const std::string& content, bool withCancel)>& presenter();
+  // Where a popup becomes visible and where it goes: the launcher views install the scene-object side.
+  static std::function<void(int id, const std::string& content, bool withCancel)>& presenter();
+  static std::function<void(int id)>& closer();
 
  private:
+  struct Popup {
+    int id = 0;
+    Action cancel;
+  };
+  // Takes popup `id` (0: the newest) off the open list; false when it is not open.
+  static bool Close(int id, Action* cancel);
+
+  static inline std::vector<Popup> open_;
   static inline std::deque<Action> actions_;
-  static inline Action cancel_;
-  static inline int openCount_ = 0;
+  static inline int nextId_ = 0;
   static inline std::string lastContent_;
 };
 

@@ -54,7 +54,24 @@ std::string Base64::Encode(std::span<const uint8_t> in) {
   return out;
 }
 
+namespace {
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+}  // namespace
+
 Bytes Base64::Decode(std::string_view text) {
+  bool spaced = false;
+  for (char c : text) spaced |= IsSpace(c);
+  if (spaced) {
+    std::string compact;
+    compact.reserve(text.size());
+    for (char c : text)
+      if (!IsSpace(c)) compact.push_back(c);
+    return DecodeCompact(compact);
+  }
+  return DecodeCompact(text);
+}
+
+Bytes Base64::DecodeCompact(std::string_view text) {
   if (text.size() % 4 != 0) {
     Bad("length " + std::to_string(text.size()) + " is not a multiple of 4");
   }

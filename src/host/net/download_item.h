@@ -5,10 +5,15 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+namespace engine::net {
+class WebRequest;
+}
 
 namespace Common::Utils {
 
@@ -20,6 +25,8 @@ class DownloadItem : public std::enable_shared_from_this<DownloadItem> {
   static constexpr int CacheCount = 1;
   static constexpr int MaxRetryCount = 4;
   static constexpr uint64_t ExpectedSpeed = 102400;
+  // Pause before automatic retry n (1-based): 0.5 s, doubling each time.
+  static double RetryDelaySeconds(int retry);
 
   std::string m_Key;
   std::string m_Path;
@@ -52,6 +59,11 @@ class DownloadItem : public std::enable_shared_from_this<DownloadItem> {
   bool IsCachePathSafe(const std::string& hash) const;
 
   bool IsVersionCached(const std::string& hash, uint32_t crc) const;
+  // IsVersionCached, and its file is there (with a non-zero CRC, also of the size recorded when it was
+  // downloaded). A version whose file is gone or changed is forgotten, so it is downloaded again.
+  bool IsVersionHeld(const std::string& hash, uint32_t crc);
+  // The size recorded for a version when it finished downloading; nothing when none was recorded.
+  std::optional<uint64_t> CachedSize(const std::string& hash) const;
   void UpdateCacedVersion(const std::string& hash, uint32_t crc);
   void RemoveCachedHashList(const std::string& hash, uint32_t crc);
 
@@ -69,7 +81,10 @@ class DownloadItem : public std::enable_shared_from_this<DownloadItem> {
   uint64_t totalSize_ = 0;
   uint64_t currentSize_ = 0;
   float percent_ = 0;
+  void OnAttemptEnded(const std::shared_ptr<engine::net::WebRequest>& r, const std::string& target, Completed cb);
+  void RecordCachedSize(const std::string& hash, uint64_t size);
   std::string resumeValidator_;  // ETag or Last-Modified of the partial transfer kept for a retry
+  std::vector<std::pair<std::string, uint64_t>> cachedSizes_;  // hash -> size of the file when it was stored
 };
 
 }  // namespace Common::Utils

@@ -37,13 +37,20 @@ std::map<std::string, Downloader::Item>& Downloader::CachedList() {
   if (!FileHelper::FileExists(file)) return index.items;
   auto text = FileHelper::SafeReadAllText(file);
   if (!text) return index.items;
-  // A damaged index must never stop the boot: it is reported and the downloads start afresh.
+  // A damaged index must never stop the boot: it is reported and the downloads start afresh. A damaged
+  // entry costs only that entry.
   try {
     auto j = nlohmann::ordered_json::parse(*text);
     if (!j.is_object()) throw std::runtime_error("not a JSON object");
     for (auto it = j.begin(); it != j.end(); ++it) {
       auto item = std::make_shared<DownloadItem>();
-      from_json(it.value(), *item);
+      try {
+        from_json(it.value(), *item);
+      } catch (const std::exception& e) {
+        engine::Log::ErrorFormat("The download cache index {0}: entry {1} is unreadable and was dropped: {2}", file,
+                                 it.key(), e.what());
+        continue;
+      }
       index.items[it.key()] = item;
     }
   } catch (const std::exception& e) {
@@ -63,7 +70,7 @@ bool Downloader::IsUrlCached(const std::string& url, const std::string& hash, ui
   auto it = list.find(DownloadItem::GetUrlCachedKey(url));
   if (it == list.end()) return false;
   DownloadItem& item = *it->second;
-  if (item.IsCachePathSafe(hash) && FileHelper::FileExists(item.GetCachePath(hash))) return item.IsVersionCached(hash, crc);
+  if (item.IsCachePathSafe(hash) && FileHelper::FileExists(item.GetCachePath(hash))) return item.IsVersionHeld(hash, crc);
   item.RemoveCachedHashList(hash, crc);
   return false;
 }
@@ -78,19 +85,31 @@ std::string Downloader::GetUrlCachedPath(const std::string& url, const std::stri
 std::shared_ptr<DownloadResult> Downloader::CreateDownload(const std::vector<Item>& downloadItems) {
   auto d = std::make_shared<Downloader>();
   auto& list = CachedList();
+  // Items of one key are one index entry: a second item for a key already in this queue updates that
+  // entry instead of queueing it again (two transfers would share one partial file).
+  std::map<std::string, uint64_t> heldSizes;
   for (const Item& item : downloadItems) {
     if (!item) continue;
     if (item->m_Path.empty()) item->m_Path = CachedDir();
     auto it = list.find(item->m_Key);
+    const bool queued = it != list.end() &&
+                        std::find(d->DownloadItems.begin(), d->DownloadItems.end(), it->second) != d->DownloadItems.end();
     if (it == list.end()) {
       list[item->m_Key] = item;
       d->DownloadItems.push_back(item);
-    } else if (!it->second->IsVersionCached(item->m_Hash, item->m_Crc)) {
+      heldSizes.erase(item->m_Key);
+    } else if (!it->second->IsVersionHeld(item->m_Hash, item->m_Crc)) {
       it->second->UpdateItem(item->m_Path, item->m_Hash, item->m_Crc, item->TotalSize());
-      d->DownloadItems.push_back(it->second);
+      if (!queued) d->DownloadItems.push_back(it->second);
+      heldSizes.erase(item->m_Key);
+    } else if (!queued) {
+      heldSizes[item->m_Key] = item->TotalSize();
     }
-    d->m_TotalSize += item->TotalSize();
   }
+  for (const auto& [key, size] : heldSizes) d->heldSize_ += size;
+  // Nothing the index must remember has finished yet: the interval runs from here, so the first bundles
+  // of a queue wait like any others (at most one interval; the queue's end writes the index anyway).
+  lastIndexWrite_ = engine::Time::realtimeSinceStartup();
   d->succeesCount_ = 0;
   d->failedCount_ = 0;
   d->isAbort_ = false;
@@ -137,8 +156,16 @@ void Downloader::RequestIndexWrite() {
   CoroutineController::Start(Later::Run());
 }
 
+uint64_t Downloader::TotalSize() const {
+  uint64_t sum = heldSize_;
+  for (const auto& i : DownloadItems) sum += i->TotalSize();
+  for (const auto& i : Downloading) sum += i->TotalSize();
+  for (const auto& i : DoneList) sum += i->TotalSize();
+  return sum;
+}
+
 uint64_t Downloader::CurrentSize() const {
-  uint64_t sum = 0;
+  uint64_t sum = heldSize_;
   for (const auto& i : DownloadItems) sum += i->CurrentSize();
   for (const auto& i : Downloading) sum += i->CurrentSize();
   for (const auto& i : DoneList) sum += i->CurrentSize();

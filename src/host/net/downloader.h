@@ -27,10 +27,12 @@ class Downloader : public std::enable_shared_from_this<Downloader> {
   static std::string GetUrlCachedPath(const std::string& url, const std::string& hash);
   static std::shared_ptr<class DownloadResult> CreateDownload(const std::vector<Item>& downloadItems);
   static void SerializationCachedFile();
-  // After a finished bundle: writes the index now, or, when it was written less than
-  // kIndexWriteInterval ago, once that interval has passed (and always when a queue ends).
+  // After a finished bundle: writes the index now, or, when it was written (or a queue started) less
+  // than kIndexWriteInterval ago, once that interval has passed (and always when a queue ends).
   static void RequestIndexWrite();
-  static constexpr double kIndexWriteInterval = 0.05;
+  // Each write is synced to disk (some milliseconds on the main thread), so they are kept at most one a
+  // second; a crash costs at most that second of finished bundles, which are then fetched again.
+  static constexpr double kIndexWriteInterval = 1.0;
   // Forgets the index in memory, so the next use reads the file again (a new run in the same process).
   static void ResetCachedList();
 
@@ -39,7 +41,9 @@ class Downloader : public std::enable_shared_from_this<Downloader> {
   int FailedCount() const { return failedCount_; }
   int DoneCount() const { return static_cast<int>(DoneList.size()); }
   bool IsAbort() const { return isAbort_; }
-  uint64_t TotalSize() const { return m_TotalSize; }
+  // Both count the bundles already held (at their catalog size) and every queued item (at the size the
+  // server gave, once known): a queue that succeeds ends with CurrentSize equal to TotalSize.
+  uint64_t TotalSize() const;
   uint64_t CurrentSize() const;
   bool IsDone() const { return DoneCount() >= totalCount_; }
 
@@ -55,7 +59,7 @@ class Downloader : public std::enable_shared_from_this<Downloader> {
   int succeesCount_ = 0;
   int failedCount_ = 0;
   bool isAbort_ = false;
-  uint64_t m_TotalSize = 0;
+  uint64_t heldSize_ = 0;  // bundles of the list that were already held
   static inline int downloadingCount_ = 0;
   static inline double lastIndexWrite_ = -1e9;
   static inline bool indexWritePending_ = false;

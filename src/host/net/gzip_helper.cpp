@@ -1,10 +1,13 @@
 #include "host/net/gzip_helper.h"
 
+#include <cstdint>
+
 #include <zlib.h>
 
 #include <stdexcept>
 #include <vector>
 
+#include "host/boot/build_settings.h"
 #include "host/net/utf8.h"
 
 namespace Common::Utils {
@@ -55,9 +58,15 @@ Bytes GZipHelper::CompressString(std::string_view text) {
 }
 
 std::string GZipHelper::DecompressString(std::span<const uint8_t> data) {
+  return DecompressStringWithin(data, Game::BuildSettings::Current().gzipMaxSize);
+}
+
+std::string GZipHelper::DecompressStringWithin(std::span<const uint8_t> data, uint64_t maxSize) {
   std::string out;
   if (data.empty()) return out;
-  out.resize(std::max<size_t>(data.size() * 4, 4096));
+  // One byte of room past the limit tells "exactly the limit" from "more than it".
+  const size_t room = static_cast<size_t>(std::min<uint64_t>(maxSize, SIZE_MAX - 1) + 1);
+  out.resize(std::min(std::max<size_t>(data.size() * 4, 4096), room));
   size_t used = 0;
   size_t pos = 0;
   while (pos < data.size()) {
@@ -72,7 +81,11 @@ std::string GZipHelper::DecompressString(std::span<const uint8_t> data) {
     size_t inLeft = data.size() - pos;
     int rc = Z_OK;
     for (;;) {
-      if (used == out.size()) out.resize(out.size() * 2);
+      if (used > maxSize) {
+        inflateEnd(&zs);
+        Fail("the data decompress to more than the limit of " + std::to_string(maxSize) + " bytes");
+      }
+      if (used == out.size()) out.resize(out.size() <= room / 2 ? out.size() * 2 : room);
       const uInt inChunk = static_cast<uInt>(std::min<size_t>(inLeft, 1u << 30));
       zs.avail_in = inChunk;
       zs.next_out = reinterpret_cast<Bytef*>(out.data() + used);
@@ -81,7 +94,8 @@ std::string GZipHelper::DecompressString(std::span<const uint8_t> data) {
       rc = inflate(&zs, Z_NO_FLUSH);
       used += outChunk - zs.avail_out;
       inLeft -= inChunk - zs.avail_in;
-      if (rc == Z_STREAM_END) break;
+      if (rc == Z_STREAM_END && used <= maxSize) break;
+      if (rc == Z_STREAM_END) continue;  // one byte too many: reported at the top
       if (rc == Z_OK) continue;
       if (rc == Z_BUF_ERROR && zs.avail_out > 0 && inLeft == 0) {
         inflateEnd(&zs);

@@ -22,8 +22,11 @@ class GZipHelper {
 
   // Gzip-decompresses every member of the data and reads the result as UTF-8 (ill-formed sequences become
   // U+FFFD). Empty data gives empty text. Anything that is not whole gzip data (bad header, bad CRC or
-  // length, truncation, bytes after the last member that do not start another) throws std::runtime_error.
+  // length, truncation, bytes after the last member that do not start another) throws std::runtime_error,
+  // and so does data that decompress to more than the setting gzipMaxSize bytes (`maxSize` for the
+  // Within form).
   static std::string DecompressString(std::span<const uint8_t> data);
+  static std::string DecompressStringWithin(std::span<const uint8_t> data, uint64_t maxSize);
 };
 
 }  // namespace Common::Utils

@@ -1,4 +1,6 @@
 // Script registration of the file, compression, cipher, hash and time helpers.
+#include <sstream>
+
 #include "engine/lua/bind.h"
 #include "host/net/aes.h"
 #include "host/net/base64.h"
@@ -6,6 +8,7 @@
 #include "host/net/gzip_helper.h"
 #include "host/net/lzma_sdk.h"
 #include "host/net/md5.h"
+#include "host/net/date_time.h"
 #include "host/net/time_helper.h"
 
 namespace Common::Utils {
@@ -34,10 +37,21 @@ Bytes CompressMemory(Bytes data) { return LZMASDK::CompressMemoryLZMA(data); }
 void CompressMemoryToFile(Bytes data, std::string outFile) { LZMASDK::CompressMemoryLZMA(data, outFile); }
 Bytes BitOperation(Bytes data, int offset) { return LZMASDK::BitOperation(data, offset); }
 
-std::string TimeWithTimeSpan(int64_t timeDif, TimeHelper::TimeType type) {
-  return TimeHelper::Format(TimeHelper::GetTimeWithTimeSpan(timeDif, type));
+DateTime TimeWithTimeSpan(double timeDif, TimeHelper::TimeType type) {
+  return DateTime(TimeHelper::GetTimeWithTimeSpan(timeDif, type));
 }
+std::string DateTimeText(const DateTime& t) { return t.ToString(); }
 double FuncCostTime(std::function<void()> f) { return TimeHelper::FuncCostTime(f); }
+
+// Scripts have no streams: the source is a byte string and the copy comes back, through the same
+// 4096-byte pieces.
+Bytes GZipCopyTo(std::string src) {
+  std::istringstream in(std::move(src));
+  std::ostringstream out;
+  GZipHelper::CopyTo(in, out);
+  const std::string copied = out.str();
+  return Bytes(copied.begin(), copied.end());
+}
 
 std::string Base64Encode(std::string_view bytes) { return Base64::Encode(bytes); }
 Bytes Base64Decode(std::string_view text) { return Base64::Decode(text); }
@@ -69,7 +83,8 @@ HEARTH_REGISTER {
 
   ClassBuilder<GZipHelper>("Common.Utils.GZipHelper")
       .staticMethod<&GZipHelper::CompressString>("CompressString")
-      .staticMethod<&GZipHelper::DecompressString>("DecompressString");
+      .staticMethod<&GZipHelper::DecompressString>("DecompressString")
+      .staticMethod<&GZipCopyTo>("CopyTo");
 
   ClassBuilder<LZMASDK>("LZMASDK")
       .staticProperty<&LZMASDK::OFFSET>("OFFSET")
@@ -86,6 +101,20 @@ HEARTH_REGISTER {
       .staticMethod<&DecryptToByte>("DecryptToByte")
       .staticMethod<&DecryptToByteByString>("DecryptToByteByString")
       .staticMethod<&AES::DecryptToByteByFile>("DecryptToByteByFile");
+
+  ClassBuilder<DateTime>("Common.Utils.DateTime")
+      .property<&DateTime::Year>("Year")
+      .property<&DateTime::Month>("Month")
+      .property<&DateTime::Day>("Day")
+      .property<&DateTime::Hour>("Hour")
+      .property<&DateTime::Minute>("Minute")
+      .property<&DateTime::Second>("Second")
+      .property<&DateTime::Millisecond>("Millisecond")
+      .property<&DateTime::DayOfWeek>("DayOfWeek")
+      .property<&DateTime::DayOfYear>("DayOfYear")
+      .property<&DateTime::Ticks>("Ticks")
+      .method<&DateTime::ToString>("ToString")
+      .meta<&DateTimeText>("__tostring");
 
   ClassBuilder<TimeHelper>("Common.Utils.TimeHelper")
       .staticMethod<&FuncCostTime>("FuncCostTime")

@@ -1,5 +1,7 @@
 #include "host/net/http_manager.h"
 
+#include <algorithm>
+
 #include "engine/assets/bundle_cache.h"
 #include "engine/core/application.h"
 #include "engine/core/task.h"
@@ -91,6 +93,32 @@ engine::Task DownloadFileTask(Request req, std::string url, std::string fullName
   }
   if (length == 0) length = ContentLength(*req);
   ReportProgress(progress, *req, length);
+  if (cb) cb(req);
+}
+
+// The resumable form counts the bytes of the file, not of this response: a continued transfer reports
+// the kept partial too, and an error page reports nothing, so it can never pass for the file's size.
+engine::Task ResumableDownloadTask(Request req, std::string url, std::string fullName, HTTPResult cb,
+                                   HTTPProgress progress) {
+  co_await engine::NextFrame();
+  engine::Log::InfoFormat("Start download file _url-->{0} to file-->{1}", url, fullName);
+  req->Send();
+  auto report = [&] {
+    auto* file = static_cast<const engine::net::DownloadHandlerFile*>(req->downloadHandler());
+    const bool kept = file->keepsBody();
+    const uint64_t bytes = kept ? file->fileBytes() : 0;
+    const uint64_t length = kept ? file->expectedFileBytes() : 0;
+    float fraction = 0;
+    if (req->IsDone() && req->result() == WebRequestResult::Success) fraction = 1;
+    else if (length > 0) fraction = static_cast<float>(std::min(1.0, static_cast<double>(bytes) / static_cast<double>(length)));
+    if (progress) progress(fraction, bytes, length);
+    engine::Log::InfoFormat("Download progress->{0} downloadedBytes->{1} length->{2}", fraction, bytes, length);
+  };
+  while (!req->IsDone()) {
+    report();
+    co_await engine::NextFrame();
+  }
+  report();
   if (cb) cb(req);
 }
 
@@ -250,7 +278,8 @@ void HTTPManager::DownloadFileResumable(const std::string& _url, const std::stri
   r->SetDownloadHandler(std::move(handler));
   if (!validator.empty()) r->SetIfRange(validator);
   if (timeout > 0) r->SetTimeout(timeout);
-  CoroutineController::Start(DownloadFileTask(std::move(r), _url, _fullName, std::move(_cb), std::move(_progress)));
+  CoroutineController::Start(
+      ResumableDownloadTask(std::move(r), _url, _fullName, std::move(_cb), std::move(_progress)));
 }
 
 void HTTPManager::UploadFile(const std::string& _url, std::string _strBuffer, const std::string& _fileName,
@@ -294,11 +323,16 @@ Request HTTPManager::SendHttpRequestSync(const std::string& _url, const std::str
 
 std::string HTTPManager::LoadStreamingTextAsset(const std::string& filePath) {
   if (filePath.find("://") != std::string::npos) {
-    Request r = WebRequest::Get(filePath);
-    r->Send();
-    r->Wait();
-    if (!Failed(*r)) return r->text();
-    engine::Log::Info(r->error());
+    try {
+      Request r = WebRequest::Get(filePath);
+      r->Send();
+      r->Wait();
+      // A failed request still hands back what the server sent (an error page's body).
+      if (Failed(*r)) engine::Log::Info(r->error());
+      return r->text();
+    } catch (const std::exception& e) {
+      engine::Log::Info(e.what());  // the request path raised: read the file directly
+    }
   }
   return FileHelper::SafeReadAllText(filePath).value_or("");
 }

@@ -117,6 +117,13 @@ void StartDownload(std::shared_ptr<DownloadItem> i, std::function<void(std::shar
   i->StartDownload(std::move(cb));
 }
 std::map<std::string, std::shared_ptr<DownloadItem>> CachedList() { return Downloader::CachedList(); }
+int CacheCount() { return DownloadItem::CacheCount; }
+int MaxRetryCount() { return DownloadItem::MaxRetryCount; }
+uint64_t ExpectedSpeed() { return DownloadItem::ExpectedSpeed; }
+int DownloadCount() { return Downloader::DownloadCount; }
+
+void HintConfirm(std::optional<int> id) { Game::HintView::Confirm(id.value_or(0)); }
+void HintCancel(std::optional<int> id) { Game::HintView::Cancel(id.value_or(0)); }
 
 }  // namespace
 
@@ -144,6 +151,9 @@ HEARTH_REGISTER {
 
   ClassBuilder<DownloadItem>("Common.Utils.DownloadItem")
       .constructor<&NewItem, &NewEmptyItem>()
+      .staticProperty<&CacheCount>("CacheCount")
+      .staticProperty<&MaxRetryCount>("MaxRetryCount")
+      .staticProperty<&ExpectedSpeed>("ExpectedSpeed")
       .field<&DownloadItem::m_Key>("m_Key")
       .field<&DownloadItem::m_Path>("m_Path")
       .field<&DownloadItem::m_Hash>("m_Hash")
@@ -168,6 +178,7 @@ HEARTH_REGISTER {
       .staticProperty<&Downloader::CachedDir>("CachedDir")
       .staticProperty<&Downloader::CachedFile>("CachedFile")
       .staticProperty<&Downloader::DownloadingCount>("DownloadingCount")
+      .staticProperty<&DownloadCount>("DownloadCount")
       .staticProperty<&CachedList>("CachedList")
       .staticMethod<&Downloader::IsUrlCached>("IsUrlCached")
       .staticMethod<&Downloader::GetUrlCachedPath>("GetUrlCachedPath")
@@ -190,8 +201,8 @@ HEARTH_REGISTER {
 
   ClassBuilder<Game::HintView>("Game.HintView")
       .staticMethod<&Game::HintView::Show>("Show")
-      .staticMethod<&Game::HintView::Confirm>("Confirm")
-      .staticMethod<&Game::HintView::Cancel>("Cancel")
+      .staticMethod<&HintConfirm>("Confirm")
+      .staticMethod<&HintCancel>("Cancel")
       .staticProperty<&Game::HintView::IsOpen>("IsOpen");
 }
 

@@ -41,7 +41,39 @@ nlohmann::json DictFromJson(std::string text) {
   return out;
 }
 
-struct SerializationFacade {};
+// A Serialization object as scripts build it: from a sequence, the list form (ToList); from a table with
+// text keys, the dictionary form (ToDictionary, in key order, as tables have no order of their own).
+struct SerializationFacade {
+  bool isDictionary = false;
+  std::vector<nlohmann::json> list;
+  Serialization<std::string, nlohmann::json>::Dictionary dictionary;
+};
+std::shared_ptr<SerializationFacade> NewSerialization(nlohmann::json value) {
+  auto s = std::make_shared<SerializationFacade>();
+  if (value.is_object()) {
+    s->isDictionary = true;
+    for (auto it = value.begin(); it != value.end(); ++it) s->dictionary.Add(it.key(), it.value());
+  } else if (value.is_array()) {
+    s->list = value.get<std::vector<nlohmann::json>>();
+  } else if (!value.is_null()) {
+    throw std::invalid_argument("Serialization takes a sequence or a table with text keys");
+  }
+  return s;
+}
+nlohmann::json ToList(SerializationFacade& s) {
+  if (s.isDictionary) throw std::invalid_argument("ToList: this Serialization holds a dictionary");
+  return nlohmann::json(s.list);
+}
+nlohmann::json ToDictionary(SerializationFacade& s) {
+  nlohmann::json out = nlohmann::json::object();
+  if (!s.isDictionary && !s.list.empty()) throw std::invalid_argument("ToDictionary: this Serialization holds a list");
+  for (const auto& [k, v] : s.dictionary) out[k] = v;
+  return out;
+}
+std::string ToJson(SerializationFacade& s) {
+  if (s.isDictionary) return Serialization<std::string, nlohmann::json>(s.dictionary).ToJson();
+  return Serialization<nlohmann::json>(s.list).ToJson();
+}
 
 }  // namespace
 
@@ -52,6 +84,10 @@ HEARTH_REGISTER {
       .staticMethod<&Serialize>("Serialize")
       .staticMethod<&Deserialize>("Deserialize");
   ClassBuilder<SerializationFacade>("Common.Template.Serialization")
+      .constructor<&NewSerialization>()
+      .method<&ToList>("ToList")
+      .method<&ToDictionary>("ToDictionary")
+      .method<&ToJson>("ToJson")
       .staticMethod<&ListToJson>("ListToJson")
       .staticMethod<&ListFromJson>("ListFromJson")
       .staticMethod<&DictToJson>("DictToJson")

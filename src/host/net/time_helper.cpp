@@ -103,25 +103,34 @@ double TimeHelper::GetCurrentTimeStamp(TimeType timeType) {
   return 0;
 }
 
-TimeHelper::LocalDateTime TimeHelper::GetTimeWithTimeSpan(int64_t timeDif, TimeType timeType) {
+TimeHelper::LocalDateTime TimeHelper::GetTimeWithTimeSpan(double timeDif, TimeType timeType) {
   const int64_t epoch = OffsetAt(0) * kTicksPerSecond;
+  const auto outOfRange = [] { return std::out_of_range("TimeHelper: the date-time is outside the years 1 to 9999"); };
+  if (!std::isfinite(timeDif)) throw outOfRange();
   int64_t unit = 0;
   switch (timeType) {
-    case TimeType::Millisecond:
-      timeDif = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(timeDif)));
+    case TimeType::Millisecond: {
+      // Whole milliseconds, cut to 32 bits.
+      if (std::fabs(timeDif) >= 9.2e18) throw outOfRange();
+      const auto whole = static_cast<int64_t>(std::trunc(timeDif));
+      timeDif = static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(whole))));
       unit = kTicksPerMillisecond;
       break;
+    }
     case TimeType::Second: unit = kTicksPerSecond; break;
     case TimeType::Minute: unit = kTicksPerMinute; break;
     case TimeType::Hour: unit = kTicksPerHour; break;
     case TimeType::Day: unit = kTicksPerDay; break;
   }
   if (unit == 0) return LocalDateTime(Ticks(epoch));
-  int64_t delta = 0, result = 0;
-  if (__builtin_mul_overflow(timeDif, unit, &delta) || __builtin_add_overflow(epoch, delta, &result) ||
-      result < kMinTicks || result > kMaxTicks) {
-    throw std::out_of_range("TimeHelper: the date-time is outside the years 1 to 9999");
-  }
+  // Whole values multiply exactly; a fraction is rounded to the nearest tick.
+  const double ticks = timeDif * static_cast<double>(unit);
+  if (!(std::fabs(ticks) < 9.2e18)) throw outOfRange();
+  const int64_t delta = std::trunc(timeDif) == timeDif && std::fabs(timeDif) < 9.0e15
+                            ? static_cast<int64_t>(timeDif) * unit
+                            : static_cast<int64_t>(std::llround(ticks));
+  int64_t result = 0;
+  if (__builtin_add_overflow(epoch, delta, &result) || result < kMinTicks || result > kMaxTicks) throw outOfRange();
   return LocalDateTime(Ticks(result));
 }
 

@@ -30,10 +30,11 @@ class TimeHelper {
   // Day: the total in that unit rounded to the nearest whole number, ties to even; any other value: 0.
   static double GetCurrentTimeStamp(TimeType timeType);
 
-  // The epoch converted to local time, plus timeDif of the unit (for Millisecond timeDif is first
-  // truncated to 32 bits, two's complement); any other unit value gives the local epoch itself. A result
-  // outside the years 1 to 9999 throws std::out_of_range.
-  static LocalDateTime GetTimeWithTimeSpan(int64_t timeDif, TimeType timeType);
+  // The epoch converted to local time, plus timeDif of the unit, fractions kept to the nearest tick (for
+  // Millisecond timeDif is first truncated to a 32-bit whole number, two's complement); any other unit
+  // value gives the local epoch itself. A result outside the years 1 to 9999, or a timeDif that is not
+  // a number, throws std::out_of_range.
+  static LocalDateTime GetTimeWithTimeSpan(double timeDif, TimeType timeType);
 
   // (UTC ticks now - kEpochTicks) divided (whole-number division) by the unit's ticks.
   static double GetCurrentTimeStampMillisecond();

@@ -33,16 +33,17 @@ bool SyncBundleProvider::SyncAssetBundleResource::Load(const engine::ProvideRequ
   const bool insidePackage = engine::Application::Platform() == "Android" && path.rfind("jar:", 0) == 0;
   if (!IsWebAddress(path) || insidePackage) {
     m_AssetBundle = engine::Bundle::LoadFromFile(path, options ? options->crc : 0, error);
-  } else if (options) {
-    // A server bundle: only ever the copy the catalog system's download put in the engine's cache.
-    if (options->useCrcForCachedBundle || engine::BundleCache::IsCached(options->bundleName, options->hash)) {
+  } else {
+    // A server bundle: only ever the copy the catalog system's download put in the engine's cache, or
+    // the packaged one of the same name.
+    if (options && (options->useCrcForCachedBundle || engine::BundleCache::IsCached(options->bundleName, options->hash))) {
       if (engine::BundleCache::IsValidName(options->bundleName) && engine::BundleCache::IsValidName(options->hash)) {
         m_AssetBundle = engine::Bundle::LoadFromFile(
             CachedPath + "/" + options->bundleName + "/" + options->hash + "/__data", options->crc, error);
       }
     }
     if (!m_AssetBundle) {
-      const std::string name = BundleNameOf(location.primaryKey(), options->hash);
+      const std::string name = BundleNameOf(location.primaryKey(), options ? options->hash : std::string());
       if (engine::IsContainedRelativePath(name)) {
         m_AssetBundle = engine::Bundle::LoadFromFile(LocalPath + "/" + name, 0, error);
       } else {

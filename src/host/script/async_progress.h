@@ -19,8 +19,8 @@ class AsyncProgress {
   float Progress() const { return m_fProgress.load(std::memory_order_relaxed); }
   bool IsDone() const { return m_bIsDone.load(std::memory_order_acquire); }
 
-  // Not part of the progress contract: true when the worker stopped on an error (IsDone then stays
-  // false), with the error's message in Error().
+  // Not part of the progress contract: true when the worker stopped on an error (IsDone is then true as
+  // well, so that polling ends), with the error's message in Error().
   bool Failed() const { return m_bFailed.load(std::memory_order_acquire); }
   std::string Error() const { return Failed() ? m_error : std::string(); }
 

@@ -108,6 +108,7 @@ std::shared_ptr<ParseResult> LuaDataTable::StartAsyncRead(std::string text) {
     } catch (const std::exception& e) {
       table->m_pParseUpdate = nullptr;
       result->MarkFailed(e.what());
+      result->MarkDone();  // a script polling IsDone must see the end
     }
   });
   return result;
@@ -169,6 +170,7 @@ std::shared_ptr<WriteResult> LuaDataTable::StartAsyncWrite(const std::string& pa
       result->MarkDone();
     } catch (const std::exception& e) {
       result->MarkFailed(e.what());
+      result->MarkDone();
     }
   });
   return result;

@@ -46,7 +46,7 @@ class LuaDataTable : public std::enable_shared_from_this<LuaDataTable> {
   static std::shared_ptr<LuaDataTable> ParseFromStringEx(std::string_view text);
   // An asynchronous read of an empty (stripped, cut) text finishes at once on its worker: IsDone true,
   // Total 0, Current 0, Progress 0 (there is no step to count, and progress is never divided by a zero
-  // total). An error while the worker reads stops the worker: IsDone stays false, Failed() tells.
+  // total). An error while the worker reads stops the worker: IsDone becomes true and Failed() tells.
   static std::shared_ptr<ParseResult> ParseFromStringAsync(std::string_view text);
   static std::shared_ptr<ParseResult> ParseFromStringExAsync(std::string_view text);
   // Nothing (nullptr) when the file does not exist.
@@ -56,10 +56,11 @@ class LuaDataTable : public std::enable_shared_from_this<LuaDataTable> {
   static std::shared_ptr<ParseResult> ParseFormFileAsync(const std::string& path);
   static std::shared_ptr<ParseResult> ParseFormFileExAsync(const std::string& path);
 
-  // ---- Writing. UTF-8 with a byte-order mark, "\n" line ends. A file that cannot be opened makes the
-  // first line fail: the synchronous forms throw std::runtime_error; the worker of an asynchronous form
-  // stops (IsDone stays false, Failed() tells). Errors when closing are swallowed. A table that contains
-  // itself (through SetItem) throws std::invalid_argument when the writer meets it again.
+  // ---- Writing. UTF-8 with a byte-order mark, "\n" line ends, through a temporary file renamed over the
+  // target once whole and on disk: a failure (the file cannot be created, the disk is full) keeps the old
+  // file and is reported: the synchronous forms throw std::system_error; the worker of an asynchronous
+  // form stops with IsDone true and Failed() telling why. A table that contains itself (through SetItem)
+  // or nests deeper than LuaTableWriter::kMaxNesting throws std::invalid_argument the same way.
 
   void WriteToFile(const std::string& path);
   void WriteToFileEx(const std::string& path, const std::string& tabName = "UnknowName");

@@ -1,5 +1,8 @@
 // Script registration of the table text model, its readers and writers and their progress results.
+#include <functional>
 #include <map>
+#include <optional>
+#include <thread>
 
 #include "engine/lua/bind.h"
 #include "host/script/lua_data_table.h"
@@ -40,6 +43,13 @@ std::shared_ptr<LuaDataTable> Index(LuaDataTable& t, std::string key) { return t
 void NewIndex(LuaDataTable& t, std::string key, std::shared_ptr<LuaDataTable> v) { t.SetItem(key, std::move(v)); }
 // The updater as scripts set it: a function taking the count change.
 void SetUpdater(LuaDataTable& t, std::function<void(int)> f) { t.SetUpdater(std::move(f)); }
+// The updater as scripts read it: a function that reports a count change upward, or nil.
+std::function<void(int)> GetUpdater(LuaDataTable& t) { return t.Updater(); }
+// The worker of the last asynchronous operation, as a number naming it; nil when none ran.
+std::optional<uint64_t> ThreadId(LuaDataTable& t) {
+  if (!t.Thread()) return std::nullopt;
+  return static_cast<uint64_t>(std::hash<std::thread::id>{}(t.Thread()->get_id()));
+}
 
 }  // namespace
 
@@ -74,6 +84,8 @@ HEARTH_REGISTER {
       .property<&LuaDataTable::TotalWrite>("TotalWrite")
       .property<&LuaDataTable::CurrentWrite>("CurrentWrite")
       .method<&SetUpdater>("SetUpdater")
+      .property<&GetUpdater, &SetUpdater>("Updater")
+      .property<&ThreadId>("Thread")
       .indexer<&Index, &NewIndex>();
 
   ClassBuilder<AsyncProgress>("Common.Utils.AsyncProgress")

@@ -9,12 +9,32 @@ namespace {
 
 constexpr size_t npos = std::string_view::npos;
 
-// 0: kept, 1: whitespace (dropped), 2: '-' (a comment may start).
+// 0: kept, 1: whitespace (dropped), 2: '-' (a comment may start), 3: the first byte of a UTF-8
+// sequence that may be white space.
 constexpr std::array<unsigned char, 256> MakeClasses() {
   std::array<unsigned char, 256> a{};
   for (unsigned char c : {' ', '\n', '\r', '\t', '\v', '\f'}) a[c] = 1;
   a[static_cast<unsigned char>('-')] = 2;
+  for (unsigned char c : {0xC2, 0xE1, 0xE2, 0xE3}) a[c] = 3;
   return a;
+}
+
+// Length of the white-space character encoded at t[p] (U+0085, U+00A0, U+1680, U+2000-U+200A, U+2028,
+// U+2029, U+202F, U+205F, U+3000), or 0.
+size_t UnicodeSpaceAt(std::string_view t, size_t p) {
+  const auto b = [&](size_t k) { return p + k < t.size() ? static_cast<unsigned char>(t[p + k]) : 0u; };
+  switch (b(0)) {
+    case 0xC2: return b(1) == 0x85 || b(1) == 0xA0 ? 2 : 0;
+    case 0xE1: return b(1) == 0x9A && b(2) == 0x80 ? 3 : 0;
+    case 0xE2:
+      if (b(1) == 0x80) {
+        const unsigned c = b(2);
+        return (c >= 0x80 && c <= 0x8A) || c == 0xA8 || c == 0xA9 || c == 0xAF ? 3 : 0;
+      }
+      return b(1) == 0x81 && b(2) == 0x9F ? 3 : 0;
+    case 0xE3: return b(1) == 0x80 && b(2) == 0x80 ? 3 : 0;
+    default: return 0;
+  }
 }
 constexpr std::array<unsigned char, 256> kClass = MakeClasses();
 
@@ -25,7 +45,7 @@ size_t CopyRun(const char* src, size_t p, size_t n, char* dst, size_t& w) {
   while (p < n) {
     const unsigned char c = static_cast<unsigned char>(src[p]);
     const unsigned char cls = kClass[c];
-    if (cls == 2) break;
+    if (cls >= 2) break;
     dst[out] = static_cast<char>(c);  // written always, kept only when not whitespace
     out += cls == 0;
     ++p;
@@ -85,7 +105,13 @@ std::string StripLuaTableText(std::string_view t) {
   while (p < n) {
     p = CopyRun(t.data(), p, n, dst, w);
     if (p >= n) break;
-    const char c = t[p];  // a '-'
+    const char c = t[p];  // a '-' or a byte that may start a white-space character
+    if (c != '-') {
+      const size_t space = UnicodeSpaceAt(t, p);
+      if (space == 0) dst[w++] = c;
+      p += space == 0 ? 1 : space;
+      continue;
+    }
     if (p + 1 < n && t[p + 1] == '-') {
       const size_t e = lineEnd(p + 2);
       // 1. Block comment: a "[[" before the line's end, then at least one character before the last "]]".

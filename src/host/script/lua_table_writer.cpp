@@ -2,13 +2,13 @@
 
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/atomic_file_writer.h"
 #include "engine/core/format.h"
 #include "host/script/lua_data_table.h"
 
@@ -66,11 +66,7 @@ bool ReadsAsBoolean(std::string_view s) { return EqualsNoCase(s, "true") || Equa
 
 class LuaTableWriter::Impl {
  public:
-  Impl(LuaDataTable& root, const std::string& path) : root_(root), path_(path) {
-    file_ = std::fopen(path.c_str(), "w+b");  // read and write, created, truncated; failure swallowed
-    if (file_) buf_.append(kBom);
-  }
-  ~Impl() { Close(); }
+  Impl(LuaDataTable& root, const std::string& path) : root_(root), path_(path), file_(path) { buf_.append(kBom); }
 
   void Run(const std::string* tabName) {
     path_tables_.push_back(&root_);
@@ -83,27 +79,19 @@ class LuaTableWriter::Impl {
       Nested(1, std::string(kIndent));
       Line("}\n");
     }
-    Close();
+    Flush();
+    file_.Commit();
   }
 
  private:
   void Line(std::string_view line) {
-    if (!file_) throw std::runtime_error("LuaDataTable: cannot write " + path_ + ": the file could not be opened");
     buf_.append(line);
     if (buf_.size() >= kFlushAt) Flush();
   }
 
   void Flush() {
-    if (file_ && !buf_.empty()) std::fwrite(buf_.data(), 1, buf_.size(), file_);  // errors swallowed
+    file_.Write(buf_.data(), buf_.size());
     buf_.clear();
-  }
-
-  void Close() {
-    if (!file_) return;
-    Flush();
-    std::fflush(file_);
-    std::fclose(file_);  // errors swallowed
-    file_ = nullptr;
   }
 
   // One written field: counted on the table written and every table above it in this write, then
@@ -169,6 +157,10 @@ class LuaTableWriter::Impl {
           else Line(engine::Format(kTextKeyOpen, top.indent, key));
         }
         LuaDataTable* c = child.get();
+        if (stack.size() > kMaxNesting) {
+          throw std::invalid_argument("LuaDataTable: cannot write " + path_ + ": tables nest deeper than " +
+                                      std::to_string(kMaxNesting) + " levels");
+        }
         if (c) {
           Enter(c);
           Fields(*c, inner);
@@ -191,7 +183,7 @@ class LuaTableWriter::Impl {
 
   LuaDataTable& root_;
   const std::string& path_;
-  std::FILE* file_ = nullptr;  // the open file (m_pFile) ...
+  engine::AtomicFileWriter file_;  // the open file (m_pFile) ...
   std::string buf_;            // ... and the UTF-8 text writer's buffer (m_pWriter)
   std::vector<LuaDataTable*> path_tables_;  // the root and the nested tables being written, outermost first
   std::unordered_set<const LuaDataTable*> on_path_;

@@ -177,6 +177,10 @@ TEST_F(CatalogTest, ABadCatalogFailsItsLoadAndRegistersNothing) {
        "lacks"},
       {"unknown type", R"({"locations":[{"keys":["a"],"id":"a","provider":"Engine.TextProvider","type":"Banana"}]})",
        "unknown type"},
+      {"dependency cycle",
+       R"({"locations":[{"keys":["a"],"id":"a","provider":"Engine.TextProvider","dependencies":["b"]},
+                        {"keys":["b"],"id":"b","provider":"Engine.TextProvider","dependencies":["a"]}]})",
+       "depends on itself"},
   };
   for (auto& c : cases) {
     hearth::test::WriteFile(pkg.dir.path() / "bad.json", c.text);
@@ -237,6 +241,27 @@ TEST_F(CatalogTest, InstantiateMakesTheTemplateAndReleaseInstanceDestroysIt) {
   EXPECT_FALSE(op.IsValid());
   EXPECT_TRUE(Bundle::AllLoaded().empty());
   EXPECT_FALSE(Catalog::ReleaseInstance(parent));  // not made by the catalog
+
+  // In world space the template's position is kept in the world; otherwise it is under the parent.
+  hearth::test::WriteFile(pkg.dir.path() / "placed.json", R"({"locations":[
+    {"keys":["b"],"id":"{Engine.Catalog.RuntimePath}/placed.bundle","provider":"Engine.BundleProvider","type":"Bundle"},
+    {"keys":["Assets/Placed.prefab"],"id":"Assets/Placed.prefab","provider":"Engine.BundledAssetProvider","type":"Template","dependencies":["b"]}]})");
+  BundleWriter w;
+  w.Add("Assets/Placed.prefab", AssetType::Template, R"({"name":"Placed","transform":{"localPosition":[1,2,0]}})");
+  w.Write(pkg.aa() + "/placed.bundle");
+  AsyncOp cat = Catalog::LoadCatalog(pkg.dir.str() + "/placed.json");
+  ASSERT_TRUE(cat.WaitForCompletion());
+  ASSERT_EQ(cat.Status(), AsyncOpStatus::Succeeded) << cat.Error();
+  parent->transform()->SetPosition(Vector3(10, 0, 0));
+  AsyncOp world = Catalog::Instantiate("Assets/Placed.prefab", parent->transform(), true);
+  AsyncOp local = Catalog::Instantiate("Assets/Placed.prefab", parent->transform(), false);
+  ASSERT_TRUE(world.WaitForCompletion() && local.WaitForCompletion()) << world.Error() << local.Error();
+  EXPECT_EQ(world.ResultAs<SceneObject>()->transform()->position(), Vector3(1, 2, 0));
+  EXPECT_EQ(local.ResultAs<SceneObject>()->transform()->position(), Vector3(11, 2, 0));
+  EXPECT_EQ(world.ResultAs<SceneObject>()->transform()->parent(), parent->transform());
+  world.Release();
+  local.Release();
+  cat.Release();
 }
 
 TEST_F(CatalogTest, ScenesLoadTheirRootsAndUnloadDestroysThem) {

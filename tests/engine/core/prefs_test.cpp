@@ -44,4 +44,23 @@ TEST(Prefs, KeepsEntriesAcrossReloadsAndRecoversFromADamagedFile) {
   EXPECT_EQ(Prefs::GetString("after"), "ok");
 }
 
+TEST(Prefs, AValueThatIsNotUtf8IsRefusedAndLaterSavesGoOn) {
+  hearth::test::TempDir data;
+  Application::SetDataFolder(data.str());
+  Prefs::Reload();
+  hearth::test::LogCapture log;
+  Prefs::SetString("before", "kept");
+  EXPECT_NO_THROW(Prefs::SetString("bad", std::string("\xff\xfe cut \xe4\xb8", 8)));
+  EXPECT_NO_THROW(Prefs::SetInt(std::string("\xc3", 1), 1));
+  EXPECT_FALSE(Prefs::HasKey("bad"));
+  ASSERT_EQ(log.Errors().size(), 2u);
+  EXPECT_NE(log.Errors()[0].find("not valid UTF-8"), std::string::npos) << log.Errors()[0];
+  Prefs::SetString("after", "saved too");
+  Prefs::SetString("text", "中文 ok");
+  Prefs::Reload();
+  EXPECT_EQ(Prefs::GetString("before"), "kept");
+  EXPECT_EQ(Prefs::GetString("after"), "saved too") << "one bad value does not stop later saves";
+  EXPECT_EQ(Prefs::GetString("text"), "中文 ok");
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "host/boot/build_settings.h"
 #include "host/boot/game_define.h"
 #include "host/boot/resource_records.h"
+#include "support/log_capture.h"
 #include "support/test_support.h"
 
 namespace {
@@ -51,6 +52,19 @@ TEST_F(VersionFiles, NoVersionFileGivesTheDefaults) {
   EXPECT_EQ(VI::LocalAppVer(), "3.1.0");
   EXPECT_TRUE(VI::IsCheat());
   EXPECT_EQ(GameDefine::CDN(), GameDefine::arrDevCDN());
+}
+
+TEST_F(VersionFiles, AnUnreadableVersionFileIsReadAndLoggedOnce) {
+  hearth::test::WriteFile(package.path() / "aa/version.txt", "v = { app_ver = '3.1.0', ");  // no "}"
+  hearth::test::WriteFile(data.path() / GameDefine::CATALOG_CACHE_FOLDER / "version.txt", "{ app_ver = '2.0.0', ");
+  hearth::test::LogCapture log;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(VI::LocalAppVer(), "1.0.0");
+    EXPECT_FALSE(VI::IsCheat());
+    EXPECT_EQ(VI::ServerAppVer(), "1.0.0");
+    EXPECT_EQ(VI::ResVer(), "null");
+  }
+  EXPECT_EQ(log.Errors().size(), 2u) << "one line per file, not one per call";
 }
 
 TEST_F(VersionFiles, PackagedAndServerKeys) {

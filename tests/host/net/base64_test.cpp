@@ -43,7 +43,7 @@ TEST(Base64, RoundTripsRandomBytesAndAgreesWithTheBase64Tool) {
 }
 
 TEST(Base64, StrictDecodingRefusesBadInput) {
-  for (const char* bad : {"Zg", "Zg=", "Zm9v\n", " Zm9", "Zm9*", "Z===", "====", "Zg==Zg==", "Zm=v", "Zm9vY===",
+  for (const char* bad : {"Zg", "Zg=", "Zm9v\n=", " Zm9", "Zm9\v", "Zm9*", "Z===", "====", "Zg==Zg==", "Zm=v", "Zm9vY===",
                           "é===", "Zm9\0"}) {
     EXPECT_THROW(Base64::Decode(bad), std::invalid_argument) << bad;
   }
@@ -53,6 +53,11 @@ TEST(Base64, StrictDecodingRefusesBadInput) {
   } catch (const std::invalid_argument& e) {
     EXPECT_STREQ(e.what(), "Base64: invalid character at position 3");
   }
+  // White space is skipped wherever it is: a reply ends in "\n" or CRLF, long texts come in lines.
+  for (const char* spaced : {"Zm9vYmFy\n", "Zm9vYmFy\r\n", "Zm9v\nYmFy", "Zm 9vY mFy", "\tZm9vYmFy "})
+    EXPECT_EQ(Base64::Decode(spaced), B("foobar")) << spaced;
+  EXPECT_EQ(Base64::Decode("Zg=\r\n=\n"), B("f"));
+  EXPECT_EQ(Base64::Decode(" \r\n"), B(""));
   // Unused low bits of the last letter are ignored, as most decoders do.
   EXPECT_EQ(Base64::Decode("Zh=="), B("f"));
 }

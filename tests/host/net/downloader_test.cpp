@@ -10,6 +10,7 @@
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/net/http_client.h"
 #include "host/boot/game_define.h"
 #include "host/boot/hint_view.h"
@@ -233,8 +234,9 @@ TEST(DownloadResume, ARetryAfterACutTransferAsksOnlyForTheRest) {
   ASSERT_TRUE(result->IsSuccess());
   EXPECT_EQ(ReadFile(item->GetCachePath("p1")), body);
   EXPECT_EQ(item->RetryCount(), 3) << "one retry was used";
-  const std::string log = server.output();
-  EXPECT_NE(log.find("GET /Android/part.bundle -> 206"), std::string::npos) << log;
+  EXPECT_TRUE(server.WaitForOutput("GET /Android/part.bundle -> 206")) << server.output();
+  EXPECT_EQ(result->CurrentSize(), body.size()) << "the bytes of the first attempt count too";
+  EXPECT_EQ(result->TotalSize(), body.size()) << "the rest's length is not the bundle's size";
   EXPECT_FALSE(std::filesystem::exists(item->GetCachePath("p1") + ".part"));
   Downloader::ResetCachedList();
   Game::GameDefine::Reset();
@@ -263,6 +265,162 @@ TEST(DownloadServerDown, RetriesThenAsksThePlayer) {
   EXPECT_FALSE(result->IsDone());
   EXPECT_FALSE(std::filesystem::exists(item->GetCachePath("x")));
   Game::HintView::Cancel();
+  Downloader::ResetCachedList();
+  Game::GameDefine::Reset();
+}
+
+}  // namespace
+
+namespace {
+
+// The index must not vouch for a file that is gone: after A was cached, B started (deleting A's file) and
+// the run ended before B finished, asking for A again downloads it.
+TEST_F(Downloads, AnIndexEntryCountsOnlyWhileItsFileIsThere) {
+  auto a = Bundle("ui.bundle", "version A bytes", "A");
+  auto r1 = Downloader::CreateDownload({a});
+  Run(*r1);
+  ASSERT_TRUE(r1->IsSuccess());
+  // B starts (B is not on the server, so its transfer cannot finish) and the run ends.
+  auto b = std::make_shared<DownloadItem>(Game::GameDefine::ASSETS_CDN_URL() + "/ui.bundle", "", "B", 0, 10);
+  auto r2 = Downloader::CreateDownload({b});
+  ASSERT_EQ(r2->downloader()->Downloading.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(data.path() / "CatalogCache/ui/A.bundle")) << "one version per item";
+  Downloader::ResetCachedList();  // a new run: only the index on disk is known
+  auto again = Downloader::CreateDownload({Bundle("ui.bundle", "version A bytes", "A")});
+  EXPECT_EQ(again->downloader()->TotalCount(), 1) << "A is downloaded again";
+  Run(*again);
+  ASSERT_TRUE(again->IsSuccess());
+  EXPECT_EQ(ReadFile(data.path() / "CatalogCache/ui/A.bundle"), "version A bytes");
+  EXPECT_EQ(again->CurrentSize(), again->TotalSize());
+
+  // With a CRC, a file of another size than was stored is not the version either.
+  WriteFile(data.path() / "CatalogCache/ui/A.bundle", "cut");
+  EXPECT_FALSE(Downloader::IsUrlCached(Game::GameDefine::ASSETS_CDN_URL() + "/ui.bundle", "A", 0));
+  Downloader::ResetCachedList();
+  auto third = Downloader::CreateDownload({Bundle("ui.bundle", "version A bytes", "A")});
+  EXPECT_EQ(third->downloader()->TotalCount(), 1) << "a changed file is fetched again";
+  Run(*third);
+  EXPECT_TRUE(third->IsSuccess());
+  EXPECT_EQ(ReadFile(data.path() / "CatalogCache/ui/A.bundle"), "version A bytes");
+  auto index = nlohmann::json::parse(ReadFile(Downloader::CachedFile()));
+  EXPECT_EQ(index["ui.bundle"]["m_CachedSize"]["A"], 15);
+}
+
+TEST_F(Downloads, AnItemWithoutAHashIsRefused) {
+  auto item = Bundle("nohash.bundle", "bytes", "");
+  auto result = Downloader::CreateDownload({item});
+  Run(*result, 10);
+  ASSERT_TRUE(result->IsDone());
+  EXPECT_EQ(result->downloader()->FailedCount(), 1);
+  EXPECT_TRUE(Logged("has no hash"));
+  EXPECT_FALSE(std::filesystem::exists("/CatalogCache")) << "never the folder path itself, at the root";
+  EXPECT_FALSE(std::filesystem::exists(data.path() / "CatalogCache" / "nohash"));
+}
+
+TEST_F(Downloads, NumbersOutOfRangeCostOnlyTheirIndexEntry) {
+  WriteFile(Downloader::CachedFile(), R"({"a.b":{"m_Key":"a.b","m_Crc":1e31},)"
+                                      R"("c.d":{"m_Key":"c.d","m_CachedHash":{"h":-1e12}},)"
+                                      R"("e.f":{"m_Key":"e.f","m_Crc":1.5},)"
+                                      R"("g.h":{"m_Key":"g.h","m_Crc":4294967296},)"
+                                      R"("i.j":{"m_Key":"i.j","m_Crc":-1},)"
+                                      R"("k.l":{"m_Key":"k.l","m_CachedSize":{"h":1e300}},)"
+                                      R"("m.n":"not an object",)"
+                                      R"("ok.bundle":{"m_Key":"ok.bundle","m_Crc":4294967295,"m_CachedHash":{"h":4.0e9},"m_IsDone":true}})");
+  auto& list = Downloader::CachedList();
+  ASSERT_EQ(list.size(), 1u);
+  const auto& ok = list.at("ok.bundle");
+  EXPECT_EQ(ok->m_Crc, 4294967295u);
+  ASSERT_EQ(ok->m_CachedHash.size(), 1u);
+  EXPECT_EQ(ok->m_CachedHash[0].second, 4000000000u);
+  EXPECT_EQ(log.Errors().size(), 7u);
+  for (const char* key : {"a.b", "c.d", "e.f", "g.h", "i.j", "k.l", "m.n"}) EXPECT_TRUE(Logged(std::string("entry ") + key)) << key;
+}
+
+TEST_F(Downloads, AFailureWithNothingRunningDrainsTheRest) {
+  auto refused = std::make_shared<DownloadItem>(Game::GameDefine::ASSETS_CDN_URL() + "/r.bundle", "", "../x", 0, 1);
+  auto b = Bundle("b.bundle", "bbb", "b1");
+  auto c = Bundle("c.bundle", "ccc", "c1");
+  auto result = Downloader::CreateDownload({refused, b, c});
+  ASSERT_TRUE(result->IsDone()) << "the waiting items are given up with the failed one";
+  EXPECT_EQ(result->downloader()->FailedCount(), 3);
+  EXPECT_EQ(result->downloader()->SucceesCount(), 0);
+  EXPECT_EQ(result->downloader()->DoneList.size(), 3u);
+  EXPECT_TRUE(result->downloader()->DownloadItems.empty());
+  EXPECT_FALSE(result->IsSuccess());
+  EXPECT_FALSE(std::filesystem::exists(b->GetCachePath("b1")));
+}
+
+TEST_F(Downloads, TheServersSizeIsTakenAsTrue) {
+  const std::string body(5000, 's');
+  WriteFile(root.path() / "Android/sized.bundle", body);
+  auto item = std::make_shared<DownloadItem>(Game::GameDefine::ASSETS_CDN_URL() + "/sized.bundle", "", "z1", Crc(body), 100);
+  auto result = Downloader::CreateDownload({item});
+  EXPECT_EQ(result->TotalSize(), 100u) << "the catalog's size until the server tells";
+  Run(*result);
+  ASSERT_TRUE(result->IsSuccess());
+  EXPECT_TRUE(Logged("init size->100 real size->5000"));
+  EXPECT_EQ(item->TotalSize(), 5000u);
+  EXPECT_EQ(result->TotalSize(), 5000u);
+  EXPECT_FLOAT_EQ(result->Percent(), 1.f);
+}
+
+TEST_F(Downloads, TwoItemsForOneUrlAreOneTransfer) {
+  const std::string body(50000, 'z');
+  auto first = Bundle("same.bundle", body, "s1");
+  auto second = Bundle("same.bundle", body, "s1");
+  auto result = Downloader::CreateDownload({first, second});
+  EXPECT_EQ(result->downloader()->TotalCount(), 1);
+  EXPECT_EQ(result->TotalSize(), body.size());
+  Run(*result);
+  ASSERT_TRUE(result->IsSuccess());
+  EXPECT_EQ(ReadFile(first->GetCachePath("s1")), body);
+  EXPECT_EQ(result->CurrentSize(), result->TotalSize());
+  EXPECT_FALSE(std::filesystem::exists(first->GetCachePath("s1") + ".part"));
+}
+
+TEST(DownloadItem, RetriesWaitLongerEachTime) {
+  const double expected[] = {0.5, 1, 2, 4};
+  for (int retry = 1; retry <= DownloadItem::MaxRetryCount; ++retry)
+    EXPECT_DOUBLE_EQ(DownloadItem::RetryDelaySeconds(retry), expected[retry - 1]) << retry;
+}
+
+// An error page is no size for the bundle, each failed attempt says why, and the retry waits.
+TEST(DownloadFailures, AnErrorPageKeepsTheSizeAndTheFailureIsLogged) {
+  TempDir data, root;
+  const std::string body(4000, 'q');
+  WriteFile(root.path() / "Android/err.bundle", body);
+  hearth::test::ServeProcess server{{root.str(), "127.0.0.27", 0, R"({"/Android/err.bundle": {"status": 503, "times": 1}})", {}}};
+  ASSERT_TRUE(server.ok()) << server.error();
+  engine::Application::SetDataFolder(data.str());
+  Game::GameDefine::Reset();
+  Downloader::ResetCachedList();
+  Game::GameDefine::SetASSETS_CDN_URL(server.baseUrl() + "/Android");
+  hearth::test::LogCapture log;
+  engine::Engine engine{engine::EngineOptions{1.0 / 60, true}};
+  auto item = std::make_shared<DownloadItem>(server.baseUrl() + "/Android/err.bundle", "", "e1", Crc(body), body.size());
+  auto result = Downloader::CreateDownload({item});
+  auto logged = [&](const std::string& part) {
+    for (const auto& [type, text] : log.lines())
+      if (type == engine::LogType::Warning && text.find(part) != std::string::npos) return true;
+    return false;
+  };
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!logged("failed: status 503") && std::chrono::steady_clock::now() < end) {
+    engine.Step();
+    engine::net::HttpClient::WaitForActivity(2);
+  }
+  ASSERT_TRUE(logged("failed: status 503; retry 1 in 0.5 s"));
+  const double failedAt = engine::Time::time();
+  EXPECT_EQ(item->TotalSize(), body.size()) << "the error page's length is not the bundle's size";
+  while (!result->IsDone() && std::chrono::steady_clock::now() < end) {
+    engine.Step();
+    engine::net::HttpClient::WaitForActivity(2);
+  }
+  ASSERT_TRUE(result->IsSuccess());
+  EXPECT_GE(engine::Time::time() - failedAt, 0.5) << "the retry waited";
+  EXPECT_FALSE(logged("init size->")) << "no size was taken from the error page";
+  EXPECT_EQ(result->CurrentSize(), body.size());
+  EXPECT_FLOAT_EQ(result->Percent(), 1.f);
   Downloader::ResetCachedList();
   Game::GameDefine::Reset();
 }

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "host/boot/build_settings.h"
 #include "support/test_support.h"
 
 namespace {
@@ -87,6 +88,35 @@ TEST(GZipHelper, GarbageAndDamageAreCleanErrors) {
   Bytes trailing = gz;
   trailing.push_back('x');
   expectError(trailing, "trailing garbage");
+}
+
+TEST(GZipHelper, DecompressedSizeIsCapped) {
+  // A bomb: 64 MiB of one byte are some 64 KiB of gzip.
+  const Bytes bomb = GZipHelper::CompressString(std::string(64 << 20, 'a'));
+  ASSERT_LT(bomb.size(), 1u << 20);
+  EXPECT_THROW(GZipHelper::DecompressStringWithin(bomb, 1 << 20), std::runtime_error);
+  // Exactly at the limit passes; one byte over fails, also when the bytes come from two members.
+  Bytes two = GZipHelper::CompressString(std::string(3000, 'x'));
+  const Bytes second = GZipHelper::CompressString(std::string(2000, 'y'));
+  two.insert(two.end(), second.begin(), second.end());
+  EXPECT_EQ(GZipHelper::DecompressStringWithin(two, 5000).size(), 5000u);
+  try {
+    GZipHelper::DecompressStringWithin(two, 4999);
+    ADD_FAILURE() << "no error over the limit";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("more than the limit of 4999 bytes"), std::string::npos) << e.what();
+  }
+  // The plain form takes the setting.
+  const Game::BuildSettings saved = Game::BuildSettings::Current();
+  Game::BuildSettings small = saved;
+  small.gzipMaxSize = 4999;
+  Game::BuildSettings::Set(small);
+  EXPECT_THROW(GZipHelper::DecompressString(two), std::runtime_error);
+  small.gzipMaxSize = 5000;
+  Game::BuildSettings::Set(small);
+  EXPECT_EQ(GZipHelper::DecompressString(two), std::string(3000, 'x') + std::string(2000, 'y'));
+  Game::BuildSettings::Set(saved);
+  EXPECT_EQ(saved.gzipMaxSize, 256u << 20) << "the default";
 }
 
 TEST(GZipHelper, InvalidUtf8ReadsAsReplacementCharacters) {

@@ -110,6 +110,18 @@ TEST_F(Http, TheUpdateCheckAnswerDecodes) {
   EXPECT_TRUE(Logged("I result->{\"code\":0"));
 }
 
+TEST_F(Http, AReplyEndingInALineBreakDecodes) {
+  const std::string envelope = R"({"code":3,"message":"m","data":true})";
+  for (const char* end : {"\n", "\r\n", "\r\n\r\n"}) {
+    WriteFile(root.path() / "reply.txt", AES::Encrypt(envelope) + end);
+    auto r = HTTPManager::Instance()->SendHttpRequestSync(Url("/reply.txt"), "GET", {}, 5);
+    auto decoded = HTTPManager::DecodeResult<ServerData<bool>>(*r);
+    ASSERT_TRUE(decoded.has_value()) << "ending " << (end[1] ? "CRLF" : "LF");
+    EXPECT_EQ(decoded->code, 3);
+    EXPECT_TRUE(decoded->data);
+  }
+}
+
 TEST_F(Http, BadRepliesDecodeToNothing) {
   for (const char* path : {"/fail.txt", "/garbage.txt", "/plain64.txt", "/notjson.txt", "/nothere.txt"}) {
     log.Clear();
@@ -165,6 +177,9 @@ TEST_F(Http, StreamingTextAndRecords) {
   EXPECT_EQ(HTTPManager::LoadStreamingTextAsset(Url("/hello.txt")), "hello world");
   WriteFile(data.path() / "local.txt", "local text");
   EXPECT_EQ(HTTPManager::LoadStreamingTextAsset(data.str() + "/local.txt"), "local text");
+  log.Clear();
+  EXPECT_EQ(HTTPManager::LoadStreamingTextAsset(Url("/fail.txt")), "fault: status 500\n") << "the body of a failed request";
+  EXPECT_FALSE(log.lines().empty()) << "and the error is logged";
 
   std::vector<std::pair<std::string, std::string>> events;
   HTTPManager::scriptEvents() = [&](const std::string& cmd, Request r) { events.emplace_back(cmd, r->text()); };

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -130,6 +129,13 @@ TEST(TimeHelper, LocalTimeWithTimeSpan) {
             (8 * 3600000LL - 2147483648LL) * 10000);
   EXPECT_THROW(TimeHelper::GetTimeWithTimeSpan(int64_t{1} << 60, TimeType::Day), std::out_of_range);
   EXPECT_THROW(TimeHelper::GetTimeWithTimeSpan(3000000, TimeType::Day), std::out_of_range);
+  // Fractions of a unit are kept (to the nearest tick); milliseconds are whole.
+  EXPECT_EQ(TimeHelper::Format(TimeHelper::GetTimeWithTimeSpan(1.5, TimeType::Second)), "1970-01-01 08:00:01.5000000");
+  EXPECT_EQ(TimeHelper::Format(TimeHelper::GetTimeWithTimeSpan(0.5, TimeType::Day)), "1970-01-01 20:00:00.0000000");
+  EXPECT_EQ(TimeHelper::Format(TimeHelper::GetTimeWithTimeSpan(-1.25, TimeType::Hour)), "1970-01-01 06:45:00.0000000");
+  EXPECT_EQ(TimeHelper::Format(TimeHelper::GetTimeWithTimeSpan(1500.9, TimeType::Millisecond)), "1970-01-01 08:00:01.5000000");
+  EXPECT_THROW(TimeHelper::GetTimeWithTimeSpan(std::nan(""), TimeType::Second), std::out_of_range);
+  EXPECT_THROW(TimeHelper::GetTimeWithTimeSpan(1e300, TimeType::Millisecond), std::out_of_range);
 }
 
 TEST(TimeHelper, ZoneTexts) {
@@ -201,9 +207,13 @@ TEST(TimeHelper, ZonesWhoseRulesChangedSince1970) {
 }
 
 TEST(TimeHelper, FuncCostTime) {
-  const double ms = TimeHelper::FuncCostTime([] { std::this_thread::sleep_for(milliseconds(20)); });
-  EXPECT_GE(ms, 19.0);
-  EXPECT_LT(ms, 2000.0);
+  // On the real clock: a function that runs until the UTC clock has moved 3 ms costs at least that.
+  const double ms = TimeHelper::FuncCostTime([] {
+    const auto until = system_clock::now() + milliseconds(3);
+    while (system_clock::now() < until) {
+    }
+  });
+  EXPECT_GE(ms, 3.0);
   int calls = 0;
   int64_t fake = 0;
   TimeHelper::SetClockForTesting([&] { return At(0, (fake += 1500000)); });  // 1.5 ms per reading

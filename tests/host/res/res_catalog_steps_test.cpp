@@ -8,7 +8,10 @@
 #include "engine/assets/runtime_settings.h"
 #include "host/net/download_item.h"
 #include "res_content.h"
+#include "engine/assets/bundle_cache.h"
 #include "support/log_capture.h"
+#include "support/nginx_server.h"
+#include "support/pump_until.h"
 
 namespace {
 
@@ -167,6 +170,55 @@ TEST_F(ResCatalogSteps, LateRequestsLoadUnderTheManagerFromTheirKeys) {
   EXPECT_EQ(engine::LateRequests::RequestFontMaterial(nullptr, "Main"), material);
   // All of it belongs to the manager itself.
   EXPECT_EQ(res->m_dictReferAssetInfo.size(), 1u);
+}
+
+TEST_F(ResCatalogSteps, ServerBundlesDownloadIntoTheEngineCacheAndAreCleared) {
+  BundleSpec extra{"extra.bundle", "66666666666666666666666666666666",
+                   {{"Assets/Res/Extra/note.txt", {engine::AssetType::Text, "remote note"}}}};
+  hearth::test::TempDir cdnRoot;
+  std::filesystem::create_directories(cdnRoot.path() / "Android");
+  hearth::test::WriteBundle(extra, (cdnRoot.path() / "Android" / "extra.bundle").string());
+  hearth::test::NginxServer nginx({cdnRoot.str(), "127.0.0.82", ""});
+  ASSERT_TRUE(nginx.ok()) << nginx.error();
+  const std::string cdn = nginx.baseUrl() + "/Android";
+  Game::GameDefine::SetASSETS_CDN_URL(cdn);
+  nlohmann::json locations = nlohmann::json::array();
+  hearth::test::AddCatalogEntries(locations, extra, "{Game.GameDefine.ASSETS_CDN_URL}/extra.bundle");
+  auto map = engine::LocationMap::FromCatalogJson(nlohmann::json{{"locations", locations}}, "remote");
+  engine::Catalog::AddLocator(map);
+
+  auto owner = std::make_shared<Owner>();
+  std::vector<engine::LocationPtr> valid;
+  CatalogKeys keys = res->CullAndConvertValidKeyList(*map, valid);
+  ASSERT_EQ(valid.size(), 1u);
+  engine::AsyncOp size = res->GetDownloadSizeAsync(keys, owner);
+  ASSERT_TRUE(StepUntil([&] { return size.IsDone(); }));
+  ASSERT_EQ(size.Status(), engine::AsyncOpStatus::Succeeded) << size.Error();
+  EXPECT_EQ(*size.ResultValue<int64_t>(), static_cast<int64_t>(extra.size));
+
+  int called = 0;
+  engine::AsyncOp download = res->DownloadDependenciesAsync(keys, owner, [&](engine::AsyncOp) { ++called; });
+  ASSERT_TRUE(hearth::test::PumpUntil([&] {
+    engine_->Step();
+    return download.IsDone();
+  }));
+  ASSERT_EQ(download.Status(), engine::AsyncOpStatus::Succeeded) << download.Error();
+  EXPECT_EQ(called, 1);
+  EXPECT_TRUE(engine::BundleCache::IsCached(extra.name, extra.hash, extra.crc));
+  // Now the blocking call reads it from the engine's cache, without the network.
+  auto note = Common::Extend::AssetCatalogEx::LoadAsset<engine::TextAsset>("Assets/Res/Extra/note.txt");
+  EXPECT_EQ(note.ResultAs<engine::TextAsset>()->text(), "remote note");
+  note.Release();
+
+  engine::AsyncOp clear = res->ClearDependencyCacheAsync(keys, owner, [&](engine::AsyncOp) { ++called; });
+  ASSERT_TRUE(StepUntil([&] { return clear.IsDone(); }));
+  EXPECT_EQ(called, 2);
+  EXPECT_FALSE(engine::BundleCache::IsCached(extra.name, extra.hash));
+  EXPECT_EQ(res->m_dictObjectAssets[owner].size(), 3u) << "size, download and clear under the owner";
+  engine::AsyncOp selfReleasing = res->ClearDependencyCacheAsync(valid);
+  ASSERT_TRUE(StepUntil([&] { return !selfReleasing.IsValid(); })) << "released when done";
+  res->AUnload(owner);
+  EXPECT_FALSE(download.IsValid());
 }
 
 }  // namespace

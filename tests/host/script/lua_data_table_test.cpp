@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "host/script/lua_table_writer.h"
+#include "support/file_size_limit.h"
 #include "support/test_support.h"
 
 namespace {
@@ -33,10 +35,13 @@ std::string Dump(const LuaDataTable& t) {
   return out + "}";
 }
 
+// Waits (with a deadline) for the worker to end; true when it ended without an error.
 template <typename R>
 bool WaitFor(const R& r) {
-  for (int i = 0; i < 20000 && !r.IsDone() && !r.Failed(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return r.IsDone();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!r.IsDone() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(r.IsDone()) << "the worker ends, also on an error";
+  return r.IsDone() && !r.Failed();
 }
 
 // A data text of `items` entries, each with plain fields and a nested table of its own.
@@ -369,11 +374,65 @@ TEST(LuaDataTableWrite, AFileThatCannotBeOpened) {
   EXPECT_THROW(t->WriteToFile(bad), std::runtime_error);
   EXPECT_THROW(t->WriteToFileEx(bad, "Cfg"), std::runtime_error);
   LuaDataTable empty;
-  EXPECT_NO_THROW(empty.WriteToFile(bad));  // no line to fail at
+  EXPECT_THROW(empty.WriteToFile(bad), std::runtime_error) << "even with no line to write";
   auto r = t->WriteToFileAsync(bad);
   EXPECT_FALSE(WaitFor(*r));
   EXPECT_TRUE(r->Failed());
-  EXPECT_FALSE(r->IsDone());
+  EXPECT_TRUE(r->IsDone()) << "a script polling IsDone sees the end";
+}
+
+TEST(LuaDataTableWrite, AFailedWriteKeepsTheOldFileAndIsReported) {
+  TempDir dir;
+  const auto p = dir.path() / "save.txt";
+  WriteFile(p, "old save");
+  LuaDataTable big;
+  for (int i = 0; i < 2000; ++i) big.SetField("key" + std::to_string(i), "a value long enough to need room");
+  {
+    hearth::test::FileSizeLimit limit(8192);  // as on a full disk
+    EXPECT_THROW(big.WriteToFile(p.string()), std::system_error);
+    EXPECT_THROW(big.WriteToFileEx(p.string(), "Cfg"), std::system_error);
+    auto r = big.WriteToFileAsync(p.string());
+    EXPECT_FALSE(WaitFor(*r));
+    EXPECT_TRUE(r->Failed());
+    EXPECT_NE(r->Error().find("cannot write"), std::string::npos) << r->Error();
+  }
+  EXPECT_EQ(ReadFile(p), "old save");
+  size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
+  EXPECT_EQ(files, 1u) << "no partial file left";
+}
+
+TEST(LuaDataTableWrite, NestingDeeperThanTheLimitIsRefused) {
+  // Each level indents by four more spaces: 10^5 levels would make gigabytes.
+  TempDir dir;
+  const auto p = dir.path() / "deep.txt";
+  WriteFile(p, "old");
+  auto chain = [](size_t levels) {
+    auto root = std::make_shared<LuaDataTable>();
+    auto cur = root;
+    for (size_t i = 0; i < levels; ++i) {
+      auto next = std::make_shared<LuaDataTable>();
+      cur->SetItem("n", next);
+      cur = next;
+    }
+    cur->SetField("leaf", "1");
+    return root;
+  };
+  auto tooDeep = chain(Common::Utils::LuaTableWriter::kMaxNesting + 1);
+  EXPECT_THROW(tooDeep->WriteToFile(p.string()), std::invalid_argument);
+  EXPECT_THROW(tooDeep->WriteToFileEx(p.string(), "Deep"), std::invalid_argument);
+  EXPECT_EQ(ReadFile(p), "old");
+  // The limit counts the tables below the root, in either layout.
+  auto deepest = chain(Common::Utils::LuaTableWriter::kMaxNesting - 1);
+  ASSERT_NO_THROW(deepest->WriteToFileEx(p.string(), "Deep"));
+  auto back = LuaDataTable::ParseFromFileEx(p.string());
+  size_t depth = 0;
+  auto cur = back;
+  for (; cur && cur->GetItem("n"); cur = cur->GetItem("n")) ++depth;
+  EXPECT_EQ(depth, Common::Utils::LuaTableWriter::kMaxNesting - 1);
+  EXPECT_EQ(cur->GetField("leaf"), "1");
+  ASSERT_NO_THROW(chain(Common::Utils::LuaTableWriter::kMaxNesting)->WriteToFile(p.string()));
+  ASSERT_NO_THROW(chain(Common::Utils::LuaTableWriter::kMaxNesting)->WriteToFileEx(p.string(), "Deep"));
 }
 
 TEST(LuaDataTableWrite, ATableThatContainsItself) {

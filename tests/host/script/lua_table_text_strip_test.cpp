@@ -106,6 +106,20 @@ TEST(LuaTableTextStrip, MatchesTheRegexOnRandomSmallInputs) {
   }
 }
 
+TEST(LuaTableTextStrip, EveryUnicodeWhiteSpaceGoes) {
+  // Each white-space character outside ASCII, as UTF-8, between two letters: the letters close up.
+  const char* spaces[] = {"\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x85", "\xE2\x80\x8A",
+                          "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
+  for (const char* sp : spaces) EXPECT_EQ(StripLuaTableText(std::string("a") + sp + "b"), "ab") << Show(sp);
+  // Their neighbours, and the same lead bytes in other characters, stay; so do cut sequences.
+  const char* kept[] = {"\xC2\xA1", "\xC2\x84", "\xE2\x80\x8B", "\xE2\x80\xA7", "\xE2\x80\xB0", "\xE2\x81\xA0",
+                        "\xE3\x80\x81", "\xE1\x9A\x81", "\xE4\xB8\xAD", "\xC2", "\xE3\x80"};
+  for (const char* k : kept) EXPECT_EQ(StripLuaTableText(std::string("a") + k + "b"), std::string("a") + k + "b") << Show(k);
+  // A data line with ideographic spaces around its parts, and one inside a quoted value.
+  EXPECT_EQ(StripLuaTableText("name\xE3\x80\x80=\xE3\x80\x80'\xE6\x96\xB0\xE3\x80\x80\xE6\x89\x8B',\xC2\xA0-- note\n"),
+            "name='\xE6\x96\xB0\xE6\x89\x8B',");
+}
+
 TEST(LuaTableTextStrip, CarriageReturnBelongsToALineComment) {
   // "." is any character but a line feed: a comment in a CRLF file goes with its "\r\n".
   EXPECT_EQ(StripLuaTableText("a = 1, -- note\r\nb = 2,\r\n"), "a=1,b=2,");
