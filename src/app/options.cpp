@@ -117,7 +117,9 @@ const char* CommonOptionsHelp() {
          "  --dt SECONDS         fixed frame time; default 1/60\n"
          "  --fast               run frames back to back instead of paced to real time\n"
          "  --max-frames N       stop after N frames (exit code 3); default 36000\n"
-         "  --log-file FILE      also write log lines to FILE\n";
+         "  --log-file FILE      also write log lines to FILE\n"
+         "  --native FILE.lua    a Lua file answers the native layer's calls; default the desktop layer\n"
+         "  --audio-out FILE.wav write the sound mix to FILE (16-bit stereo, 48 kHz); default nothing heard\n";
 }
 
 bool ParseCommonOptions(const std::vector<std::string>& args, CommonOptions& o, std::vector<std::string>& rest,
@@ -203,6 +205,10 @@ bool ParseCommonOptions(const std::vector<std::string>& args, CommonOptions& o, 
       o.maxFrames = n;
     } else if (a == "--log-file") {
       if (!value(o.logFile)) return false;
+    } else if (a == "--native") {
+      if (!value(o.nativeScript)) return false;
+    } else if (a == "--audio-out") {
+      if (!value(o.audioOut)) return false;
     } else {
       rest.push_back(a);  // a command's own option
     }
