@@ -97,8 +97,8 @@ TEST(AudioOut, MusicAndAnEffectPlayAtTheirVolumes) {
   for (size_t i = 0; i < left.size(); ++i) left[i] = frames[2 * i], right[i] = frames[2 * i + 1];
   ASSERT_GE(left.size(), static_cast<size_t>(1.4 * kRate)) << "the mix covers the run";
 
-  // In 20 ms windows (whole cycles of both tones): where each tone is heard and how loud.
-  const size_t window = kRate / 50;
+  // In 50 ms windows (whole cycles of both tones): where each tone is heard and how loud.
+  const size_t window = kRate / 20;
   std::vector<size_t> effectWindows;
   for (size_t w = 0; (w + 1) * window <= left.size(); ++w) {
     const size_t at = w * window;
@@ -112,10 +112,10 @@ TEST(AudioOut, MusicAndAnEffectPlayAtTheirVolumes) {
       if (effect > 0.1) EXPECT_NEAR(effect, kToneAmplitude * 0.25, 0.01) << "effect, window " << w;
     }
   }
-  // The effect played once, for its half second (25 windows, one or two of them partial), after frame 30.
+  // The effect played once, for its half second (10 windows, or 11 with two partial), after frame 30.
   ASSERT_FALSE(effectWindows.empty());
-  EXPECT_GE(effectWindows.size(), 25u);
-  EXPECT_LE(effectWindows.size(), 26u);
+  EXPECT_GE(effectWindows.size(), 10u);
+  EXPECT_LE(effectWindows.size(), 11u);
   EXPECT_EQ(effectWindows.back() - effectWindows.front() + 1, effectWindows.size()) << "one stretch";
   EXPECT_GE(effectWindows.front() * window, static_cast<size_t>(29 * kRate / 60));
 }

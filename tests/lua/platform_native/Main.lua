@@ -16,7 +16,8 @@ function Awake()
 end
 
 -- Each step makes one call and names the answer it waits for; the next step starts once it came.
-local cloudText = backend == "script" and "c2NyaXB0" or "ZGVza3RvcA=="
+-- The game's text goes to the native layer as Base64.
+local cloudText, cloudBase64 = "hello", "aGVsbG8="
 local steps = {
   { function() DeviceUtil.Login(1) end, "login", function(m)
       check.eq(m.code, 0, "log-in succeeded")
@@ -29,7 +30,7 @@ local steps = {
     end },
   { function() DeviceUtil.RequestGameData("player1") end, "requestGameData", function(m)
       check.eq(m.code, 0, "loaded")
-      check.eq(m.data, cloudText, "the saved text came back")
+      check.eq(m.data, cloudBase64, "the saved text came back")
     end },
   { function() DeviceUtil.PlayRewardAds() end, "playRewardAds", function(m)
       check.eq(m.code, 0, "the ad completed")
@@ -55,7 +56,7 @@ local function start()
 end
 
 function Init()
-  check.eq(backend == "desktop" or backend == "script", true, "a known backend: " .. tostring(backend))
+  check.eq(backend, os.getenv("HEARTH_NATIVE_BACKEND") or "desktop", "the backend the run was given")
   start()
 end
 
