@@ -121,7 +121,9 @@ TEST(AnalyticsAcrossAKill, EveryKeptEventArrivesOnceAndInOrder) {
     if (name == "entry") ++entries;
     if (name != "step") continue;
     (e["properties"]["run"] == 1 ? run1 : run2).push_back(e["properties"]["n"].get<int>());
-    if (e["properties"]["run"] == 1) EXPECT_TRUE(run2.empty()) << "an event of the first run after the second's";
+    if (e["properties"]["run"] == 1) {
+      EXPECT_TRUE(run2.empty()) << "an event of the first run after the second's";
+    }
   }
   for (const auto& [id, count] : ids) EXPECT_EQ(count, 1) << id;
   EXPECT_EQ(installs, 1);

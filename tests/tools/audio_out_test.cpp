@@ -100,16 +100,19 @@ TEST(AudioOut, MusicAndAnEffectPlayAtTheirVolumes) {
   // In 50 ms windows (whole cycles of both tones): where each tone is heard and how loud.
   const size_t window = kRate / 20;
   std::vector<size_t> effectWindows;
+  std::vector<double> effectAmplitudes;
   for (size_t w = 0; (w + 1) * window <= left.size(); ++w) {
     const size_t at = w * window;
     const double music = Amplitude(left, at, window, kMusicHz);
     const double effect = Amplitude(left, at, window, kEffectHz);
     EXPECT_NEAR(Amplitude(right, at, window, kMusicHz), music, 1e-3) << "both channels, window " << w;
     // Skip the windows where the music is still arriving.
-    if (at >= kRate / 10) EXPECT_NEAR(music, kToneAmplitude * 0.5, 0.01) << "music, window " << w;
+    if (at >= kRate / 10) {
+      EXPECT_NEAR(music, kToneAmplitude * 0.5, 0.01) << "music, window " << w;
+    }
     if (effect > 0.01) {
       effectWindows.push_back(w);
-      if (effect > 0.1) EXPECT_NEAR(effect, kToneAmplitude * 0.25, 0.01) << "effect, window " << w;
+      effectAmplitudes.push_back(effect);
     }
   }
   // The effect played once, for its half second (10 windows, or 11 with two partial), after frame 30.
@@ -118,6 +121,9 @@ TEST(AudioOut, MusicAndAnEffectPlayAtTheirVolumes) {
   EXPECT_LE(effectWindows.size(), 11u);
   EXPECT_EQ(effectWindows.back() - effectWindows.front() + 1, effectWindows.size()) << "one stretch";
   EXPECT_GE(effectWindows.front() * window, static_cast<size_t>(29 * kRate / 60));
+  // The windows wholly inside it: the effect at its volume.
+  for (size_t i = 1; i + 1 < effectAmplitudes.size(); ++i)
+    EXPECT_NEAR(effectAmplitudes[i], kToneAmplitude * 0.25, 0.01) << "effect, window " << effectWindows[i];
 }
 
 }  // namespace
