@@ -21,6 +21,10 @@ class EngineSession {
   // bad options.
   bool Start(std::string& error);
 
+  // Ends the run's outputs (the --audio-out file); false with a message when what was written could not
+  // be kept. The destructor does it too, logging the error.
+  bool Finish(std::string& error);
+
   engine::Engine& engine() { return *engine_; }
   // Screenshots and captures of the session's frames.
   engine::ScreenCapture& capture() { return *capture_; }
@@ -32,6 +36,7 @@ class EngineSession {
   CommonOptions options_;
   std::unique_ptr<engine::Engine> engine_;
   std::unique_ptr<engine::ScreenCapture> capture_;
+  bool audioOpen_ = false;
 };
 
 }  // namespace hearth::app
