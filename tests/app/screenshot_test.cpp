@@ -31,13 +31,15 @@ TEST(Screenshot, WrittenAtTheirFramesAndByScriptsUnwritableOnesReported) {
             "  if n == 2 then print('capture', Engine.ScreenCapture.CaptureScreenshot('" + (dir.path() / "script.png").string() + "')) end\n"
             "  if n == 5 then Engine.Application.Quit(0) end\n"
             "end\n");
+  WriteFile(dir.path() / "blocker", "a file where the screenshot's folder should be");
   const std::string base = std::string(HEARTH_BINARY) + " exec --data " + dir.str() + "/data --package " +
                            HEARTH_FIXTURES "/package --screen 64x48 ";
   auto fast = RunCommand(base + "--fast --screenshot 3:" + (dir.path() / "fast.png").string() +
-                         " --screenshot 3:/nonexistent/folder/x.png --screenshot 99:" + (dir.path() / "late.png").string() +
+                         " --screenshot 3:" + (dir.path() / "blocker" / "x.png").string() +
+                         " --screenshot 99:" + (dir.path() / "late.png").string() +
                          " " + script.string());
   EXPECT_EQ(fast.exitCode, 0) << fast.output;
-  EXPECT_NE(fast.output.find("cannot write the screenshot /nonexistent/folder/x.png"), std::string::npos) << fast.output;
+  EXPECT_NE(fast.output.find("cannot write the screenshot " + (dir.path() / "blocker" / "x.png").string()), std::string::npos) << fast.output;
   EXPECT_NE(fast.output.find("capture\ttrue"), std::string::npos) << fast.output;
   EXPECT_NE(fast.output.find("late.png of frame 99 not taken"), std::string::npos) << fast.output;
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "late.png"));

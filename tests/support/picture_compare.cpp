@@ -25,7 +25,9 @@ PictureResult ComparePicture(const std::vector<uint8_t>& rgba, int width, int he
   if (!engine::ReadWholeFile(path, bytes, why)) return {false, "no reference picture " + path + " (" + why + ")"};
   std::unique_ptr<engine::Texture> ref(engine::Texture::DecodePng(bytes, error));
   if (!ref) return {false, "bad reference picture " + path + ": " + error};
-  const std::string base = std::filesystem::path(fixture).stem().string();
+  // Pictures of a mismatch go to the build folder, where a person looks for them.
+  std::filesystem::create_directories(HEARTH_PICTURE_DIFFS);
+  const std::string base = std::string(HEARTH_PICTURE_DIFFS) + "/" + std::filesystem::path(fixture).stem().string();
   if (ref->width() != width || ref->height() != height) {
     engine::WriteFileAtomically(base + ".actual.png", drawn.EncodePng());
     return {false, "size " + std::to_string(width) + "x" + std::to_string(height) + " differs from the reference's " +
@@ -48,8 +50,8 @@ PictureResult ComparePicture(const std::vector<uint8_t>& rgba, int width, int he
   }
   const long allowed = static_cast<long>(maxBadFraction * double(width) * double(height));
   if (bad <= allowed) return {true, ""};
-  const std::string diffPath = std::filesystem::absolute(base + ".diff.png").string();
-  const std::string actualPath = std::filesystem::absolute(base + ".actual.png").string();
+  const std::string diffPath = base + ".diff.png";
+  const std::string actualPath = base + ".actual.png";
   engine::WriteFileAtomically(diffPath, engine::Texture(width, height, diff).EncodePng());
   engine::WriteFileAtomically(actualPath, drawn.EncodePng());
   return {false, std::to_string(bad) + " pixels differ from " + path + " by more than " + std::to_string(tolerance) +

@@ -1,7 +1,7 @@
 #pragma once
 // Compares a drawn RGBA picture with a reference PNG under tests/fixtures, channel by channel with a
 // tolerance. On a mismatch it writes the drawn picture and a diff image (changed pixels red over a faded
-// copy) next to the test's working folder and says where. HEARTH_UPDATE_PICTURES=1 rewrites the reference.
+// copy) under the build folder's tests/picture-diffs and says where. HEARTH_UPDATE_PICTURES=1 rewrites the reference.
 #include <cstdint>
 #include <string>
 #include <vector>

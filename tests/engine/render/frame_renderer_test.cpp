@@ -138,8 +138,9 @@ TEST(FrameRenderer, CameraClearsItsViewportAndCamerasDrawByDepth) {
 TEST(FrameRenderer, SpritesAreTintedFlippedCulledAndSorted) {
   Scene s;  // 80x120, orthographic size 6: 10 pixels per unit, origin at the centre (40, 60)
   Camera* cam = s.AddCamera();
-  // 2x1 texture: left green, right white; 1 pixel per unit, so the sprite is 2x1 units = 20x10 pixels.
-  Sprite* two = s.MakeSprite(Blocks(2, 1, 1, {{0, 255, 0, 255}, {255, 255, 255, 255}}));
+  // 2x1 blocks of 8 texels: left green, right white; 8 texels per unit, so the sprite is 2x1 units = 20x10
+  // pixels. Blocks wider than a texel keep bilinear filtering from blending the sampled spots.
+  Sprite* two = s.MakeSprite(Blocks(2, 1, 8, {{0, 255, 0, 255}, {255, 255, 255, 255}}), 8);
   SpriteRenderer* r = s.AddSprite(two, {0, 0, 0});
   s.Draw();
   ExpectNear(s.At(35, 60), kGreen, "left half of the sprite");
@@ -246,15 +247,15 @@ TEST(FrameRenderer, CanvasesDrawOverCamerasInSortingOrderWithGroupAlphaAndMasks)
 TEST(FrameRenderer, ImagesSlicedFilledRawAndBrokenTextures) {
   Scene s(120, 120);
   Canvas* c = s.AddCanvas();
-  // 3x3 cells of 2 pixels: red frame, green centre; border 2 pixels on each side.
+  // 3x3 cells of 8 pixels: red frame, green centre; border 8 pixels on each side.
   const Rgba R{255, 0, 0, 255}, G{0, 255, 0, 255};
-  Sprite* framed = s.MakeSprite(Blocks(3, 3, 2, {R, R, R, R, G, R, R, R, R}), 100, Vector4{2, 2, 2, 2});
+  Sprite* framed = s.MakeSprite(Blocks(3, 3, 8, {R, R, R, R, G, R, R, R, R}), 100, Vector4{8, 8, 8, 8});
   Image* sliced = s.AddUi(c->transform(), {0, 0}, {60, 60});
   sliced->SetSprite(framed);
   sliced->SetType(Image::Type::Sliced);
   s.Draw();
-  ExpectNear(s.At(1, 118), kRed, "sliced: border stays 2 pixels");
-  ExpectNear(s.At(4, 115), kGreen, "sliced: centre stretched");
+  ExpectNear(s.At(4, 115), kRed, "sliced: border stays 8 pixels");
+  ExpectNear(s.At(14, 106), kGreen, "sliced: centre stretched from just inside the border");
   ExpectNear(s.At(30, 90), kGreen, "sliced: middle");
   sliced->SetFillCenter(false);
   s.Draw();
@@ -270,16 +271,15 @@ TEST(FrameRenderer, ImagesSlicedFilledRawAndBrokenTextures) {
 
   // A raw image through the right half of its texture.
   RawImage* raw = s.AddUi<RawImage>(c->transform(), {0, 60}, {60, 60});
-  auto tex = Blocks(2, 1, 1, {R, G});
+  auto tex = Blocks(2, 1, 8, {R, G});
   raw->SetTexture(tex.get());
   raw->SetUvRect(Rect{0.5f, 0, 0.5f, 1});
   s.Draw();
   ExpectNear(s.At(10, 30), kGreen, "raw image: right half of the texture fills it");
 
-  // A texture that failed to load (no pixels): a visible placeholder, and the frame goes on.
-  auto broken = std::make_unique<Texture>(4, 4, std::vector<uint8_t>{});
+  // A sprite whose texture failed to load (none behind it): a visible placeholder, and the frame goes on.
   Image* bad = s.AddUi(c->transform(), {60, 60}, {60, 60});
-  auto sprite = std::make_unique<Sprite>(Ref<Texture>(broken.get()), Rect{0, 0, 4, 4}, Vector2{0.5f, 0.5f},
+  auto sprite = std::make_unique<Sprite>(Ref<Texture>(nullptr), Rect{0, 0, 4, 4}, Vector2{0.5f, 0.5f},
                                          Vector4{0, 0, 0, 0}, 100);
   bad->SetSprite(sprite.get());
   Image* after = s.AddUi(c->transform(), {100, 100}, {20, 20});  // drawn after the broken one
@@ -350,14 +350,15 @@ TEST(FrameRenderer, SmallSceneMatchesItsReferencePicture) {
   fill->SetType(Image::Type::Filled);
   fill->SetFillMethod(Image::FillMethod::Horizontal);
   fill->SetFillAmount(0.5f);
-  Text* label = s.AddUi<Text>(c->transform(), {8, 24}, {80, 20});
+  Text* label = s.AddUi<Text>(c->transform(), {8, 24}, {80, 30});
   ASSERT_NE(label->face(), nullptr);
   label->SetFontSize(14);
   label->SetColor(Color{1, 1, 1, 1});
   label->SetText("50<color=#ffcc00>%</color>");
+  ASSERT_FALSE(label->generator().glyphs().empty()) << "the label must fit its rectangle";
   s.Draw();
   // Text may differ slightly with the font build: allow a few stray pixels.
-  const auto r = hearth::test::ComparePicture(s.frame, 96, 128, "render/small_scene.png", 8, 0.01);
+  const auto r = hearth::test::ComparePicture(s.frame, 96, 128, "reference/small_scene.png", 8, 0.01);
   EXPECT_TRUE(r.ok) << r.message;
 }
 
