@@ -38,10 +38,31 @@ bool SetUpNativeLayer(const CommonOptions& options, std::string& error) {
 
 }  // namespace
 
+bool EngineSession::OpenWindow(std::string& error) {
+  std::string why;
+  window_ = engine::PreviewWindow::Open(*engine_, *capture_, why);
+  if (!window_) {
+    error = "--window: " + why;
+    return false;
+  }
+  // Sound is heard with the window, unless it goes to a file.
+  if (!options_.audioOut.empty()) return true;
+  auto device = engine::audio::OpenSoundDeviceOutput(engine::audio::Mixer::kRate, why);
+  if (!device) {
+    engine::Log::Warning("the window plays no sound: " + why);
+    return true;
+  }
+  engine::audio::Mixer::Instance().SetOutput(std::move(device));
+  audioOpen_ = true;
+  engine::Log::Info(std::string("sound to the sound device (") + engine::audio::SoundDeviceDriver() + ")");
+  return true;
+}
+
 bool EngineSession::Finish(std::string& error) {
   if (!audioOpen_) return true;
   audioOpen_ = false;
   if (engine::audio::Mixer::Instance().CloseOutput(error)) return true;
+  if (options_.audioOut.empty()) return true;  // the sound device keeps nothing
   error = "--audio-out " + options_.audioOut + ": " + error;
   return false;
 }
@@ -53,6 +74,7 @@ EngineSession::~EngineSession() {
   if (engine_) engine_->NotifyQuit();
   // The resource manager unhooks itself from the scheduler when it goes: before the process's statics do.
   Common::Template::Singleton<Common::Utils::ResManager>::Release();
+  window_.reset();
   capture_.reset();
   engine_.reset();
   engine::Log::CloseFile();
@@ -79,6 +101,7 @@ bool EngineSession::Start(std::string& error) {
   engine_ = std::make_unique<engine::Engine>(eo);
   capture_ = std::make_unique<engine::ScreenCapture>(*engine_);
   for (const auto& [frame, path] : options_.screenshots) capture_->ScheduleScreenshot(frame, path);
+  if (options_.window && !OpenWindow(error)) return false;
   Common::Utils::LuaManager::Instance()->InitLuaEnv();
   return true;
 }

@@ -7,6 +7,7 @@
 #include "app/options.h"
 #include "engine/core/engine.h"
 #include "engine/lua/runtime.h"
+#include "engine/render/preview_window.h"
 #include "engine/render/screen_capture.h"
 #include "host/script/lua_manager.h"
 
@@ -33,9 +34,11 @@ class EngineSession {
   engine::lua::Runtime& runtime() { return *scriptHost().LuaEnv(); }
 
  private:
+  bool OpenWindow(std::string& error);
   CommonOptions options_;
   std::unique_ptr<engine::Engine> engine_;
   std::unique_ptr<engine::ScreenCapture> capture_;
+  std::unique_ptr<engine::PreviewWindow> window_;
   bool audioOpen_ = false;
 };
 

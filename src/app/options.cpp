@@ -123,7 +123,9 @@ const char* CommonOptionsHelp() {
          "  --native FILE.lua    a Lua file answers the native layer's calls; default the desktop layer\n"
          "  --audio-out FILE.wav write the sound mix to FILE (16-bit stereo, 48 kHz); default nothing heard\n"
          "  --ui-font FILE       font file for UI text; default a CJK font found on the system\n"
-         "  --screenshot N:FILE  draw frame N and save it as a PNG picture (repeatable)\n";
+         "  --screenshot N:FILE  draw frame N and save it as a PNG picture (repeatable)\n"
+         "  --window             show the frames in a desktop window (mouse = one finger, wheel = scroll,\n"
+         "                       keys = keys, closing it quits); sound goes to the sound device\n";
 }
 
 bool ParseCommonOptions(const std::vector<std::string>& args, CommonOptions& o, std::vector<std::string>& rest,
@@ -149,6 +151,8 @@ bool ParseCommonOptions(const std::vector<std::string>& args, CommonOptions& o, 
     std::string v;
     if (a == "--fast") {
       o.fast = true;
+    } else if (a == "--window") {
+      o.window = true;
     } else if (a == "--package") {
       if (!value(o.package)) return false;
     } else if (a == "--data") {

@@ -26,6 +26,7 @@ struct CommonOptions {
   std::string uiFont;  // empty: the system's CJK font
   // Frames to save as PNG pictures (frame number as Engine.Time.frameCount counts, file).
   std::vector<std::pair<long long, std::string>> screenshots;
+  bool window = false;  // --window: a desktop preview window
 };
 
 // The help text of the common options, for `CMD --help`.

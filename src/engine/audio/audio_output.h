@@ -25,4 +25,9 @@ class NullOutput final : public AudioOutput {
 // The mix as a 16-bit PCM WAV file that appears whole when the output is closed.
 std::unique_ptr<AudioOutput> OpenWavFileOutput(const std::string& path, int rate, std::string& error);
 
+// The mix played on the desktop's sound device (for the preview window); null with the reason when there
+// is none. SoundDeviceDriver names the sound system in use once one is open.
+std::unique_ptr<AudioOutput> OpenSoundDeviceOutput(int rate, std::string& error);
+const char* SoundDeviceDriver();
+
 }  // namespace engine::audio
