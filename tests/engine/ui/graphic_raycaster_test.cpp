@@ -114,6 +114,8 @@ TEST_F(GraphicRaycasterTest, MovedAndDeactivatedElementsAreSeenOnTheNextRaycast)
   root->transform()->SetLocalPosition(root->transform()->localPosition() + Vector3{100, 0, 0});  // the whole canvas
   EXPECT_EQ(FirstHit(430, 960), "Back");
   EXPECT_EQ(FirstHit(640, 960), "Start");
+  start->SetSizeDelta(Vector2{600, 160});  // grows about its centre: now x 340..940
+  EXPECT_EQ(FirstHit(920, 960), "Start");
   start->sceneObject()->SetActive(false);
   EXPECT_EQ(FirstHit(640, 960), "Back");
 }
