@@ -5,13 +5,11 @@
 #include <string>
 
 #include "engine/core/object.h"
+#include "engine/ui/button.h"
+#include "engine/ui/input_field.h"
+#include "engine/core/scene_object.h"
 #include "host/boot/base_view.h"
 
-namespace engine {
-class InputField;
-class Button;
-class SceneObject;
-}  // namespace engine
 
 namespace Game {
 

@@ -9,12 +9,10 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
 #include "host/boot/base_view.h"
 
-namespace engine {
-class Text;
-class Button;
-}  // namespace engine
 
 namespace Game {
 
@@ -27,6 +25,8 @@ class HintView : public BaseView {
   // Binds txtContent ("background/desc"), btnConfirm ("background/BottomPanel/YesBtn") and btnCancel
   // ("background/BottomPanel/CancelBtn"); a missing child is logged and left unbound.
   void Init() override;
+  // Every popup builds its own object: popups open at the same time must not share one.
+  engine::SceneObject* UIObj() override;
 
   engine::Text* txtContent() const { return txtContent_.get(); }
   engine::Button* btnConfirm() const { return btnConfirm_.get(); }
@@ -61,7 +61,7 @@ class HintView : public BaseView {
     std::shared_ptr<HintView> view;
   };
   // Takes popup `id` (0: the newest) off the open list; false when it is not open.
-  static bool Close(int id, Action* cancel);
+  static bool CloseOpen(int id, Action* cancel);
 
   static inline std::vector<Popup> open_;
   static inline std::deque<Action> actions_;

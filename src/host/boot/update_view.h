@@ -5,15 +5,12 @@
 #include <string>
 
 #include "engine/core/object.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+#include "engine/ui/image.h"
+#include "engine/audio/audio_source.h"
 #include "host/boot/base_view.h"
 
-namespace engine {
-class Text;
-class Button;
-class Image;
-class AudioSource;
-class SceneObject;
-}  // namespace engine
 
 namespace Game {
 
@@ -62,6 +59,10 @@ class UpdateView : public BaseView {
   float HandleStartX() const { return HandleStartX_; }
   // True once the splash loading task has finished its steps (or given up).
   bool loaded() const { return loaded_; }
+  // The splash loading task's steps.
+  void SetLogoObject(engine::SceneObject* go) { animGo_ = go; }
+  void SetPanelObject(engine::SceneObject* go) { splashLoadingGo_ = go; }
+  void MarkLoaded() { loaded_ = true; }
 
  private:
   void OnStartClick();
@@ -71,12 +72,13 @@ class UpdateView : public BaseView {
   engine::Ref<engine::Button> openPop_, closePop_, StartBtn_;
   engine::Ref<engine::Image> FillImg_;
   engine::Ref<engine::SceneObject> LoadingRect_;
-  engine::Ref<engine::AudioSource> bgm_;
+  engine::Ref<engine::audio::AudioSource> bgm_;
   engine::Ref<engine::SceneObject> animGo_, splashLoadingGo_;
   float HandleMoveX_ = 0, HandleStartX_ = 0;
   engine::Ref<engine::SceneObject> Handle_;
   int startClickId_ = 0;
   bool loaded_ = false;
+  static inline UpdateView* progressOwner_ = nullptr;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
