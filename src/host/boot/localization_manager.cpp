@@ -136,7 +136,7 @@ void LocalizedFontSet::InitLangFont(const std::optional<std::string>& lang) {
   if (prepared_ && (!lang || *lang == remembered_)) return;
   prepared_ = true;
   remembered_ = LocalizationManager::GetCurLanguage();
-  const std::string key = kFontSetRoot + remembered_;
+  const std::string key = kFontSetRoot + remembered_ + ".prefab";
   Common::Utils::ResManager::Instance()->LuaAPI_Load(key, Owner(), [key](engine::Object* asset) {
     if (!asset) engine::Log::WarningFormat("LocalizedFontSet: the font set \"{0}\" did not load", key);
     auto waiting = std::move(FontWaiters());
