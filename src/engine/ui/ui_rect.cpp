@@ -110,6 +110,8 @@ void UiRect::Layout(Vector2 anchoredPosition) {
   if (!position.Equals(localPosition_)) SetLocalPosition(position);
   if (!rectChanged) return;
   rect_ = r;
+  // A resize around the pivot moves no transform, but what is cached of the rectangle is stale.
+  MarkChanged();
   NotifyRectChanged();
   // Children depend on this rectangle only, not on where it sits.
   for (Transform* c : children_)

@@ -114,10 +114,16 @@ TEST_F(GraphicRaycasterTest, MovedAndDeactivatedElementsAreSeenOnTheNextRaycast)
   root->transform()->SetLocalPosition(root->transform()->localPosition() + Vector3{100, 0, 0});  // the whole canvas
   EXPECT_EQ(FirstHit(430, 960), "Back");
   EXPECT_EQ(FirstHit(640, 960), "Start");
-  start->SetSizeDelta(Vector2{600, 160});  // grows about its centre: now x 340..940
-  EXPECT_EQ(FirstHit(920, 960), "Start");
   start->sceneObject()->SetActive(false);
   EXPECT_EQ(FirstHit(640, 960), "Back");
+}
+
+// A rectangle that grows about its pivot touches no transform: the raycaster must still see the new size.
+TEST_F(GraphicRaycasterTest, ResizedElementIsSeenAtItsNewSize) {
+  auto* start = static_cast<UiRect*>(root->transform()->Find("Start"));
+  EXPECT_EQ(FirstHit(800, 560), "Back");
+  start->SetSizeDelta(Vector2{600, 160});  // grows about its centre: now x 240..840
+  EXPECT_EQ(FirstHit(800, 560), "Start");
 }
 
 TEST_F(GraphicRaycasterTest, TapsPressTheButtonButNotWhenReleasedElsewhere) {
