@@ -107,7 +107,7 @@ std::shared_ptr<LuaComponentReflection> LuaBridge::GetInst(const std::string& cl
   return inst;
 }
 
-void LuaBridge::Awake() {
+void LuaBridge::BindAndAwake() {
   try {
     if (!_luaObj) {
       lua_State* L = State();

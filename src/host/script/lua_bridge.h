@@ -54,8 +54,14 @@ class LuaBridge : public engine::Behaviour {
   std::string ScriptName = "DefaultName";
   std::vector<LuaKeyValue> LuaKV;
 
-  // Binds (once) and calls the instance's Awake; a failure is logged and leaves no instance.
-  void Awake() override;
+  // Binds (once) and calls the instance's Awake; a failure is logged and leaves no instance. Runs when
+  // the component first becomes enabled: the engine's creation hook comes before template fields are set.
+  void BindAndAwake();
+  void OnEnable() override {
+    if (awakened_) return;
+    awakened_ = true;
+    BindAndAwake();
+  }
   // Runs the instance's OnDistroy and DestroyInst, then forgets the instance name.
   void OnDistroy();
   static std::shared_ptr<LuaComponentReflection> GetInst(const std::string& className, const std::string& instName);
@@ -66,6 +72,7 @@ class LuaBridge : public engine::Behaviour {
  private:
   std::string _instName;
   std::shared_ptr<LuaComponentReflection> _luaObj;
+  bool awakened_ = false;
 };
 
 }  // namespace Framework::Lua

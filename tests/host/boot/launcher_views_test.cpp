@@ -156,8 +156,9 @@ TEST_F(LauncherViews, TwoPopupsShareOneQueueAndCloseOneAtATime) {
   Tap(540 + 200, 960 - 320 + 40 + 70);  // YesBtn of the front popup: panel 900 x 640 centred, bottom row 110 up
   EXPECT_EQ(ran, (std::vector<int>{1, 2})) << "first in, first out";
   EXPECT_EQ(Game::HintView::openCount(), 1);
-  engine.Step();
-  EXPECT_TRUE(secondObj->destroyRequested() || Game::HintView::ViewOf(second) == nullptr);
+  EXPECT_TRUE(secondObj->destroyRequested()) << "the pressed popup's object goes";
+  EXPECT_FALSE(firstObj->destroyRequested());
+  EXPECT_EQ(Game::HintView::ViewOf(second), nullptr);
   EXPECT_EQ(Game::HintView::ViewOf(0), Game::HintView::ViewOf(first));
 }
 
@@ -179,7 +180,8 @@ TEST_F(LauncherViews, MissingChildrenAreNamedAndTheSettersStayHarmless) {
   EXPECT_TRUE(has("Loading/bottom/SplashBar/Fill Area/Handle"));
   bool ran = false;
   Game::HintView::Show("broken", [&] { ran = true; });
-  EXPECT_TRUE(has("") && !log.Errors().empty());
+  errors = log.Errors();
+  EXPECT_TRUE(has("HintView: the view template \"Splash/PopChooseUI\" cannot be built")) << ::testing::PrintToString(errors);
   Game::HintView::Confirm();
   EXPECT_TRUE(ran) << "the queue works without a popup object";
   view->Close();
