@@ -11,7 +11,7 @@ namespace Game {
 engine::SceneObject* BaseView::UIObj() {
   if (auto* alive = m_UIObj.get(); alive && !alive->destroyRequested()) return alive;
   m_UIObj = nullptr;
-  engine::SceneObject* canvas = GameDefine::UICanvas();
+  engine::SceneObject* canvas = Canvas();
   if (!canvas) {
     engine::Log::ErrorFormat("{0}: there is no UI canvas to show the view on", Name());
     return nullptr;
@@ -24,8 +24,17 @@ engine::SceneObject* BaseView::UIObj() {
   return BuildFromTemplate();
 }
 
+engine::SceneObject* BaseView::Canvas() {
+  try {
+    return GameDefine::UICanvas();
+  } catch (const std::exception& e) {  // no engine world (a view driven without a scene)
+    engine::Log::WarningFormat("{0}: no UI canvas: {1}", Name(), e.what());
+    return nullptr;
+  }
+}
+
 engine::SceneObject* BaseView::BuildFromTemplate() {
-  engine::SceneObject* canvas = GameDefine::UICanvas();
+  engine::SceneObject* canvas = Canvas();
   if (!canvas) return nullptr;
   const std::string name = Name();
   std::string error;

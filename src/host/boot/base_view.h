@@ -43,6 +43,8 @@ class BaseView {
   engine::Transform* FindChild(const std::string& path);
 
  protected:
+  // The UI canvas, or null (logged) when there is none and none can be made.
+  engine::SceneObject* Canvas();
   // Builds the template at Path() under the UI canvas, named Name(); null (logged) when it cannot.
   engine::SceneObject* BuildFromTemplate();
   engine::Ref<engine::SceneObject> m_UIObj;
