@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,12 @@ using namespace engine;
 namespace fs = std::filesystem;
 
 const fs::path kContent = fs::path(__FILE__).parent_path() / "../../../content/Resources";
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const auto& l : lines) all += l + "\n";
+  return all;
+}
 
 class LauncherViews : public ::testing::Test {
  protected:
@@ -162,29 +170,73 @@ TEST_F(LauncherViews, TwoPopupsShareOneQueueAndCloseOneAtATime) {
   EXPECT_EQ(Game::HintView::ViewOf(0), Game::HintView::ViewOf(first));
 }
 
-TEST_F(LauncherViews, MissingChildrenAreNamedAndTheSettersStayHarmless) {
-  hearth::test::WriteFile(package.path() / "Resources/Splash/SplashLoading.json", R"({"name": "Bare", "transform": {"kind": "UiRect"}})");
+// Broken templates: each names what is wrong in one error line, the splash stays usable, and the
+// boot goes on past the logo whenever the logo can still end.
+TEST_F(LauncherViews, BrokenTemplatesAreNamedAndTheSplashKeepsWorking) {
+  const fs::path res = package.path() / "Resources/Splash";
+  auto edit = [&](const char* file, auto change) {
+    auto j = nlohmann::json::parse(hearth::test::ReadFile(res / file));
+    change(j);
+    hearth::test::WriteFile(res / file, j.dump());
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> breakIt;
+    std::vector<std::string> errors;
+    int handOffs;  // after the loading and the logo's 2 s
+  } cases[] = {
+      {"panel without children",
+       [&] { hearth::test::WriteFile(res / "SplashLoading.json", R"({"name": "Bare", "transform": {"kind": "UiRect"}})"); },
+       {"UpdateView: the splash has no \"Fill\"", "Loading/bottom/SplashBar/Fill Area/Handle"}, 1},
+      {"unknown component type",
+       [&] { edit("SplashLoading.json", [](auto& j) { j["children"][0]["components"].push_back({{"type", "Engine.UI.Nope"}}); }); },
+       {"the splash template \"Splash/SplashLoading\" cannot be built: template.children[0].components[",
+        "unknown component type \"Engine.UI.Nope\""}, 0},
+      {"bad value",
+       [&] { edit("SplashLoading.json", [](auto& j) { j["children"][0]["transform"]["sizeDelta"] = "wide"; }); },
+       {"template.children[0].transform: field \"sizeDelta\""}, 0},
+      {"logo that cannot be built",
+       [&] { hearth::test::WriteFile(res / "Logo_anim.json", "{ not json"); },
+       {"the splash template \"Splash/Logo_anim\" cannot be built"}, 1},
+      {"logo event naming a missing method",
+       [&] { edit("Logo_anim.json", [](auto& j) {
+           for (auto& c : j["components"])
+             if (c.contains("fields") && c["fields"].contains("clips"))
+               for (auto& clip : c["fields"]["clips"])
+                 for (auto& e : clip["events"]) e["functionName"] = "Evnet2XX";
+         }); },
+       {"no component has a method named 'Evnet2XX'"}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(res);
+    fs::copy(kContent / "Splash", res, fs::copy_options::recursive);
+    c.breakIt();
+    handOffs = 0;
+    hearth::test::LogCapture log;
+    auto view = Game::BaseView::CreateView<Game::UpdateView>();
+    ASSERT_TRUE(StepUntil([&] { return view->loaded(); }));
+    for (int i = 0; i < 150; ++i) engine.Step();
+    const std::string errors = Joined(log.Errors());
+    for (const auto& e : c.errors) EXPECT_NE(errors.find(e), std::string::npos) << e << " in " << errors;
+    EXPECT_EQ(handOffs, c.handOffs);
+    view->SetProgress(50);  // harmless whatever is bound
+    view->ShowLoadGameView();
+    view->SetStatusText("still here");
+    view->Close();
+    engine.Step();
+  }
+}
+
+TEST_F(LauncherViews, APopupThatCannotBeBuiltStillQueuesItsAction) {
   hearth::test::WriteFile(package.path() / "Resources/Splash/PopChooseUI.json", "{ not json");
   hearth::test::LogCapture log;
-  auto view = Game::BaseView::CreateView<Game::UpdateView>();
-  ASSERT_TRUE(StepUntil([&] { return view->loaded(); }));
-  view->SetProgress(50);
-  view->ShowLoadGameView();
-  auto errors = log.Errors();
-  auto has = [&](const std::string& part) {
-    for (auto& e : errors)
-      if (e.find(part) != std::string::npos) return true;
-    return false;
-  };
-  EXPECT_TRUE(has("UpdateView: the splash has no \"Fill\"")) << ::testing::PrintToString(errors);
-  EXPECT_TRUE(has("Loading/bottom/SplashBar/Fill Area/Handle"));
   bool ran = false;
   Game::HintView::Show("broken", [&] { ran = true; });
-  errors = log.Errors();
-  EXPECT_TRUE(has("HintView: the view template \"Splash/PopChooseUI\" cannot be built")) << ::testing::PrintToString(errors);
+  const std::string errors = Joined(log.Errors());
+  EXPECT_NE(errors.find("HintView: the view template \"Splash/PopChooseUI\" cannot be built"), std::string::npos) << errors;
   Game::HintView::Confirm();
   EXPECT_TRUE(ran) << "the queue works without a popup object";
-  view->Close();
 }
 
 }  // namespace
