@@ -195,6 +195,17 @@ TEST_F(LauncherViews, BrokenTemplatesAreNamedAndTheSplashKeepsWorking) {
       {"bad value",
        [&] { edit("SplashLoading.json", [](auto& j) { j["children"][0]["transform"]["sizeDelta"] = "wide"; }); },
        {"template.children[0].transform: field \"sizeDelta\""}, 0},
+      {"font that cannot be read",
+       [&] {
+         hearth::test::WriteFile(package.path() / "broken.ttf", "this is not a font");
+         edit("SplashLoading.json", [&](auto& j) {
+           for (auto& child : j["children"])
+             if (child["name"] == "TxtHint")
+               for (auto& comp : child["components"])
+                 if (comp["type"] == "Engine.UI.Text") comp["fields"]["font"] = (package.path() / "broken.ttf").string();
+         });
+       },
+       {"not a font"}, 1},
       {"logo that cannot be built",
        [&] { hearth::test::WriteFile(res / "Logo_anim.json", "{ not json"); },
        {"the splash template \"Splash/Logo_anim\" cannot be built"}, 1},
