@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -37,7 +38,10 @@ cairo_pattern_t* TextureCache::Get(const Texture* texture, const Color& tint) {
   const uint8_t tr = Byte(tint.r), tg = Byte(tint.g), tb = Byte(tint.b);
   const uint32_t tintKey = (uint32_t(tr) << 16) | (uint32_t(tg) << 8) | tb;
   const auto key = std::make_pair(texture->GetInstanceID(), tintKey);
-  if (auto it = entries_.find(key); it != entries_.end() && it->second.texture.get() == texture) return it->second.pattern;
+  if (auto it = entries_.find(key); it != entries_.end() && it->second.texture.get() == texture) {
+    it->second.lastUsed = frame_;
+    return it->second.pattern;
+  }
 
   const int w = texture->width(), h = texture->height();
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
@@ -57,10 +61,11 @@ cairo_pattern_t* TextureCache::Get(const Texture* texture, const Color& tint) {
     }
   }
   cairo_surface_mark_dirty(s);
+  if (auto old = entries_.find(key); old != entries_.end()) Drop(old);  // an id reused by a new texture
+  const size_t size = static_cast<size_t>(stride) * static_cast<size_t>(h);
+  bytes_ += size;
   Entry& e = entries_[key];
-  if (e.pattern) cairo_pattern_destroy(e.pattern);
-  if (e.surface) cairo_surface_destroy(e.surface);
-  e = Entry{Ref<Texture>(texture), s, PatternOf(s)};
+  e = Entry{Ref<Texture>(texture), s, PatternOf(s), size, frame_};
   return e.pattern;
 }
 
@@ -80,15 +85,29 @@ cairo_pattern_t* TextureCache::Placeholder() {
   return placeholder_;
 }
 
+void TextureCache::Drop(std::map<std::pair<int, uint32_t>, Entry>::iterator it) {
+  cairo_pattern_destroy(it->second.pattern);
+  cairo_surface_destroy(it->second.surface);
+  bytes_ -= it->second.bytes;
+  entries_.erase(it);
+}
+
 void TextureCache::Sweep() {
+  ++frame_;
   for (auto it = entries_.begin(); it != entries_.end();) {
-    if (it->second.texture) {
-      ++it;
-      continue;
-    }
-    cairo_pattern_destroy(it->second.pattern);
-    cairo_surface_destroy(it->second.surface);
-    it = entries_.erase(it);
+    auto next = std::next(it);
+    if (!it->second.texture) Drop(it);
+    it = next;
+  }
+  if (entries_.size() <= kMaxEntries && bytes_ <= kMaxBytes) return;
+  // Oldest first; what the last frame drew stays, so a frame never converts its own textures twice.
+  std::vector<std::map<std::pair<int, uint32_t>, Entry>::iterator> old;
+  for (auto it = entries_.begin(); it != entries_.end(); ++it)
+    if (it->second.lastUsed + 1 < frame_) old.push_back(it);
+  std::sort(old.begin(), old.end(), [](auto a, auto b) { return a->second.lastUsed < b->second.lastUsed; });
+  for (auto it : old) {
+    if (entries_.size() <= kMaxEntries && bytes_ <= kMaxBytes) break;
+    Drop(it);
   }
 }
 
