@@ -1,14 +1,18 @@
-// A 1080x1920 splash-like frame drawn by the frame renderer against the same primitives drawn straight with
-// cairo by this benchmark (same textures, rectangles and glyphs), and frames of 500, 1000 and 2000 sprites.
+// The sample splash (built from the content's splash templates) and a textured splash-like frame, both
+// 1080x1920, drawn by the frame renderer against the same primitives drawn straight with cairo by this
+// benchmark (same textures, rectangles and glyphs); and frames of 500, 1000 and 2000 sprites.
 #include <cairo-ft.h>
 #include <cairo.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <random>
 
 #include "bench_support.h"
+#include "engine/assets/template.h"
 #include "engine/assets/texture.h"
+#include "engine/core/file_read.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/screen.h"
@@ -17,6 +21,7 @@
 #include "engine/render/frame_renderer.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_rect.h"
@@ -143,7 +148,7 @@ void Splash() {
   peer();
   const double ours = Best([&] { renderer.Render(engine.world()); }, 20);
   const double theirs = Best(peer, 20);
-  std::printf("render frame 1080x1920 splash (%d quads, %d glyphs): hearth %.3f ms, cairo direct %.3f ms, ratio %.2f (target <= 1.3)\n",
+  std::printf("render frame 1080x1920 textured splash-like (%d quads, %d glyphs): hearth %.3f ms, cairo direct %.3f ms, ratio %.2f (target <= 1.3)\n",
               renderer.stats().quads, renderer.stats().glyphs, ours * 1e3, theirs * 1e3, ours / theirs);
   cairo_font_face_destroy(cf);
   cairo_pattern_destroy(bgP);
@@ -152,6 +157,126 @@ void Splash() {
   cairo_surface_destroy(logoS);
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
+}
+
+// The sample splash panel at 50 percent over the splash's own background, as the boot shows it.
+bool SampleSplash() {
+  Screen::SetSize(1080, 1920);
+  Engine engine;
+  SceneObject* co = SceneObject::Create("UICanvas");
+  co->AddComponent<UiRect>();
+  Canvas* canvas = co->AddComponent<Canvas>();
+  co->AddComponent<CanvasScaler>();
+  Transform* splash = nullptr;
+  for (const char* name : {"Splash", "SplashLoading"}) {
+    std::string bytes, why, error;
+    if (!ReadWholeFile(std::string(HEARTH_SOURCE_DIR "/content/Resources/Splash/") + name + ".json", bytes, why)) {
+      std::printf("sample splash: %s\n", why.c_str());
+      return false;
+    }
+    SceneObject* o = Template::Instantiate(nlohmann::json::parse(bytes), splash ? splash : canvas->transform(), &error);
+    if (!o) {
+      std::printf("sample splash: %s: %s\n", name, error.c_str());
+      return false;
+    }
+    if (!splash) splash = o->transform();
+  }
+  for (Graphic* g : canvas->graphics())
+    if (auto* image = dynamic_cast<Image*>(g); image && image->sceneObject()->name() == "Fill") image->SetFillAmount(0.5f);
+  FrameRenderer renderer;
+  renderer.Render(engine.world());  // warm: layout, font faces
+
+  // The peer: every graphic's quads as filled polygons and every text's glyph runs, straight with cairo.
+  struct Poly {
+    std::vector<Vector2> p;
+    Color c;
+  };
+  struct Run {
+    std::vector<cairo_glyph_t> glyphs;
+    double size;
+    Color c;
+    cairo_font_face_t* face;
+  };
+  std::vector<Poly> polys;
+  std::vector<Run> runs;
+  std::map<const FontFace*, std::pair<FT_Face, cairo_font_face_t*>> faces;
+  FT_Library lib;
+  FT_Init_FreeType(&lib);
+  for (Graphic* g : canvas->graphics()) {
+    const float alpha = g->inheritedAlpha();
+    if (alpha <= 0) continue;
+    const Matrix4x4& m = g->transform()->localToWorldMatrix();
+    if (auto* text = dynamic_cast<Text*>(g)) {
+      const FontFace* face = text->face();
+      if (!face) continue;
+      auto& f = faces[face];
+      if (!f.second) {
+        const std::string& bytes = face->fontBytes();
+        FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(bytes.data()), static_cast<FT_Long>(bytes.size()),
+                           face->index(), &f.first);
+        f.second = cairo_ft_font_face_create_for_ft_face(f.first, FT_LOAD_NO_HINTING);
+      }
+      for (const TextGlyph& tg : text->generator().glyphs()) {
+        const Vector3 at = m.MultiplyPoint3x4(Vector3{tg.baseline.x, tg.baseline.y, 0});
+        const Vector3 up = m.MultiplyPoint3x4(Vector3{tg.baseline.x, tg.baseline.y + tg.fontSize, 0});
+        const double size = up.y - at.y;
+        if (runs.empty() || runs.back().size != size || !(runs.back().c == tg.color)) {
+          Color c = tg.color;
+          c.a *= alpha;
+          runs.push_back({{}, size, c, f.second});
+        }
+        runs.back().glyphs.push_back({tg.glyph, at.x, 1920 - at.y});
+      }
+      continue;
+    }
+    const UiMesh& mesh = g->mesh();
+    for (size_t i = 0; i + 5 < mesh.indices.size(); i += 6) {
+      Poly poly;
+      for (int k : {0, 1, 2, 4}) {
+        const Vector3 w = m.MultiplyPoint3x4(mesh.vertices[static_cast<size_t>(mesh.indices[i + k])].position);
+        poly.p.push_back({w.x, 1920 - w.y});
+      }
+      poly.c = mesh.vertices[static_cast<size_t>(mesh.indices[i])].color;
+      poly.c.a *= alpha;
+      polys.push_back(poly);
+    }
+  }
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1080, 1920);
+  cairo_t* cr = cairo_create(surface);
+  auto peer = [&] {
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    for (const Poly& p : polys) {
+      if (p.c.a <= 0) continue;
+      cairo_move_to(cr, p.p[0].x, p.p[0].y);
+      for (size_t k = 1; k < p.p.size(); ++k) cairo_line_to(cr, p.p[k].x, p.p[k].y);
+      cairo_close_path(cr);
+      cairo_set_source_rgba(cr, p.c.r, p.c.g, p.c.b, p.c.a);
+      cairo_fill(cr);
+    }
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+    for (const Run& r : runs) {
+      cairo_set_font_face(cr, r.face);
+      cairo_set_font_size(cr, r.size);
+      cairo_set_source_rgba(cr, r.c.r, r.c.g, r.c.b, r.c.a);
+      cairo_show_glyphs(cr, r.glyphs.data(), static_cast<int>(r.glyphs.size()));
+    }
+    cairo_surface_flush(surface);
+  };
+  peer();
+  const double ours = Best([&] { renderer.Render(engine.world()); }, 20);
+  const double theirs = Best(peer, 20);
+  std::printf("render frame 1080x1920 sample splash at 50%% (%d quads, %d glyphs): hearth %.3f ms, cairo direct %.3f ms "
+              "(%zu polygons, %zu glyph runs), ratio %.2f (target <= 1.3)\n",
+              renderer.stats().quads, renderer.stats().glyphs, ours * 1e3, theirs * 1e3, polys.size(), runs.size(),
+              ours / theirs);
+  for (auto& [face, f] : faces) cairo_font_face_destroy(f.second);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  return true;
 }
 
 void Sprites() {
@@ -185,6 +310,7 @@ void Sprites() {
 }  // namespace
 
 int main() {
+  SampleSplash();
   Splash();
   Sprites();
   return 0;
