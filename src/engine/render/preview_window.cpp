@@ -48,12 +48,17 @@ std::unique_ptr<PreviewWindow> PreviewWindow::Open(Engine& engine, ScreenCapture
     error = std::string("cannot open the window: ") + SDL_GetError();
     return nullptr;
   }
-  w->renderer_ = SDL_CreateRenderer(w->window_, -1, 0);
-  if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+  // The frame is drawn on the CPU already: SDL's software renderer only scales and copies it into the
+  // window's own surface, with no GPU driver loaded behind either.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, 0);
   if (!w->renderer_) {
     error = std::string("cannot draw into the window: ") + SDL_GetError();
     return nullptr;
   }
+  // Keys are read by name; composed text (and the input-method service behind it) is not wanted.
+  SDL_StopTextInput();
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   // Events come in the frame's own pixels, whatever the window's size.
   SDL_RenderSetLogicalSize(w->renderer_, sw, sh);
