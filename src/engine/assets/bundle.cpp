@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <set>
 #include <thread>
 
 #include "engine/assets/asset_decode.h"
@@ -97,11 +96,13 @@ Asset* Bundle::LoadAsset(const std::string& path, ResultType wanted, std::string
   Asset* asset = it != loaded_.end() ? it->second.get() : nullptr;
   if (!asset) {
     // A chain of references that comes back to itself would never end.
-    static thread_local std::set<std::string> loading;
-    if (!loading.insert(path).second) {
+    // Entries of this load's chain; a small stack, so a load allocates nothing for it.
+    static thread_local std::vector<const BundleEntry*> loading;
+    if (std::find(loading.begin(), loading.end(), entry) != loading.end()) {
       error = path + " refers to itself";
       return nullptr;
     }
+    loading.push_back(entry);
     std::string bytes;
     bool read;
     if (auto pre = prefetched_.find(path); pre != prefetched_.end()) {
@@ -116,7 +117,7 @@ Asset* Bundle::LoadAsset(const std::string& path, ResultType wanted, std::string
       asset = DecodeAsset(entry->type, std::move(bytes), path, lookup, error);
       if (asset && !error.empty()) error.clear();
     }
-    loading.erase(path);
+    loading.erase(std::find(loading.begin(), loading.end(), entry));
     if (!asset) {
       if (read) error = "bundle " + name() + ": " + path + ": " + error;
       return nullptr;

@@ -247,14 +247,24 @@ const BundleEntry* BundleFile::Find(std::string_view path) const {
 
 bool BundleFile::Read(const BundleEntry& entry, std::string& out, std::string& error) const {
   out.resize(entry.size);
-  if (inMemory_) {
-    std::memcpy(out.data(), memory_.data() + dataStart_ + entry.offset, entry.size);
-  } else if (!PreadAll(fd_, out.data(), entry.size, dataStart_ + entry.offset)) {
-    error = "bundle " + source_ + ": cannot read " + entry.path + " (the file is shorter than its table says)";
-    out.clear();
-    return false;
+  // Read and checked in slices that stay in the cache between the copy and the CRC: one trip through
+  // memory instead of two.
+  constexpr uint64_t kSlice = 256u << 10;
+  uint32_t crc = 0;
+  for (uint64_t done = 0; done < entry.size;) {
+    const uint64_t n = std::min(kSlice, entry.size - done);
+    char* to = out.data() + done;
+    if (inMemory_) {
+      std::memcpy(to, memory_.data() + dataStart_ + entry.offset + done, n);
+    } else if (!PreadAll(fd_, to, n, dataStart_ + entry.offset + done)) {
+      error = "bundle " + source_ + ": cannot read " + entry.path + " (the file is shorter than its table says)";
+      out.clear();
+      return false;
+    }
+    crc = Crc32(std::string_view(to, n), crc);
+    done += n;
   }
-  if (Crc32(out) != entry.crc) {
+  if (crc != entry.crc) {
     error = "bundle " + source_ + ": " + entry.path + " is corrupt (CRC mismatch)";
     out.clear();
     return false;

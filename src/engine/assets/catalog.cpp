@@ -1,6 +1,7 @@
 #include "engine/assets/catalog.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <unordered_map>
@@ -19,6 +20,9 @@ namespace {
 
 struct CatalogState {
   std::vector<std::shared_ptr<Provider>> providers;
+  // Lookups by id, filled as they are asked for and dropped on every change of `providers`: an id is
+  // a string made on each call, too dear to compare against every provider for every load.
+  std::unordered_map<std::string, std::shared_ptr<Provider>> providerById;
   std::vector<std::shared_ptr<Locator>> locators;
   std::map<std::string, std::string> properties;
   Catalog::IdTransform idTransform;
@@ -43,21 +47,34 @@ void EnsureDefaults() {
   for (auto p : {MakeBundleProvider(), MakeBundledAssetProvider(), MakeJsonProvider(), MakeTextProvider(),
                  MakeSceneProvider()})
     s.providers.push_back(p);
+  s.providerById.clear();
 }
 
 std::shared_ptr<Provider> FindProvider(const std::string& id) {
   EnsureDefaults();
   // Later registrations win, so a host provider can replace a built-in one.
-  for (auto it = S().providers.rbegin(); it != S().providers.rend(); ++it)
-    if ((*it)->id() == id) return *it;
+  auto& s = S();
+  if (auto known = s.providerById.find(id); known != s.providerById.end()) return known->second;
+  for (auto it = s.providers.rbegin(); it != s.providers.rend(); ++it)
+    if ((*it)->id() == id) return s.providerById.emplace(id, *it).first->second;
   return nullptr;
 }
 
+// Built once per load: sized first and appended in place, no temporaries.
 std::string SharedKey(const Location& l, ResultType type, bool list) {
-  std::string key = l.providerId() + '\n' + l.internalId() + '\n' + std::to_string(static_cast<uint32_t>(type)) +
-                    (list ? "[]" : "") + '\n' + l.primaryKey();
+  char typeText[16];
+  const int typeLength = std::snprintf(typeText, sizeof typeText, "%u", static_cast<unsigned>(type));
+  size_t size = l.providerId().size() + l.internalId().size() + l.primaryKey().size() + 16;
   for (auto& d : l.dependencies())
-    if (d) key += '\n' + d->primaryKey() + '|' + d->internalId();
+    if (d) size += d->primaryKey().size() + d->internalId().size() + 2;
+  std::string key;
+  key.reserve(size);
+  key.append(l.providerId()).append(1, '\n').append(l.internalId()).append(1, '\n');
+  key.append(typeText, static_cast<size_t>(typeLength));
+  if (list) key.append("[]");
+  key.append(1, '\n').append(l.primaryKey());
+  for (auto& d : l.dependencies())
+    if (d) key.append(1, '\n').append(d->primaryKey()).append(1, '|').append(d->internalId());
   return key;
 }
 
@@ -110,7 +127,7 @@ AsyncOp ProvideShared(const LocationPtr& location, ResultType type, bool list, i
   op->type = type;
   op->wantsList = list;
   op->cacheKey = key;
-  s.shared[key] = op;
+  s.shared.insert_or_assign(std::move(key), op);
   for (auto& dep : location->dependencies())
     if (dep) op->dependencies.push_back(ProvideShared(dep, dep->resultType(), false, depth + 1));
   op->provider = FindProvider(location->providerId());
@@ -277,6 +294,7 @@ void Catalog::Shutdown() {
   s.running.clear();
   s.shared.clear();
   s.providers.clear();
+  s.providerById.clear();
   s.locators.clear();
   s.properties.clear();
   s.idTransform = nullptr;
@@ -286,7 +304,10 @@ void Catalog::Shutdown() {
 
 void Catalog::AddProvider(std::shared_ptr<Provider> provider) {
   EnsureDefaults();
-  if (provider) S().providers.push_back(std::move(provider));
+  if (provider) {
+    S().providers.push_back(std::move(provider));
+    S().providerById.clear();
+  }
 }
 
 Provider* Catalog::GetProvider(const std::string& id) { return FindProvider(id).get(); }
