@@ -20,6 +20,7 @@ struct CommonOptions {
   bool fast = false;
   long long maxFrames = 36000;
   std::string logFile;
+  std::string uiFont;  // empty: the system's CJK font
 };
 
 // The help text of the common options, for `CMD --help`.
