@@ -120,6 +120,8 @@ const char* CommonOptionsHelp() {
          "  --fast               run frames back to back instead of paced to real time\n"
          "  --max-frames N       stop after N frames (exit code 3); default 36000\n"
          "  --log-file FILE      also write log lines to FILE\n"
+         "  --native FILE.lua    a Lua file answers the native layer's calls; default the desktop layer\n"
+         "  --audio-out FILE.wav write the sound mix to FILE (16-bit stereo, 48 kHz); default nothing heard\n"
          "  --ui-font FILE       font file for UI text; default a CJK font found on the system\n";
 }
 
@@ -206,6 +208,10 @@ bool ParseCommonOptions(const std::vector<std::string>& args, CommonOptions& o, 
       o.maxFrames = n;
     } else if (a == "--log-file") {
       if (!value(o.logFile)) return false;
+    } else if (a == "--native") {
+      if (!value(o.nativeScript)) return false;
+    } else if (a == "--audio-out") {
+      if (!value(o.audioOut)) return false;
     } else if (a == "--ui-font") {
       if (!value(o.uiFont)) return false;
     } else {

@@ -13,7 +13,7 @@ void EventTrigger::AddListener(EventTriggerType kind, Callback callback) {
       e.callback.push_back(std::move(callback));
       return;
     }
-  triggers.push_back({kind, {std::move(callback)}});
+  triggers.push_back({kind, {std::move(callback)}, {}});
 }
 
 void EventTrigger::RemoveAll(EventTriggerType kind) {
