@@ -26,8 +26,11 @@ struct CatalogState {
   std::vector<std::shared_ptr<Locator>> locators;
   std::map<std::string, std::string> properties;
   Catalog::IdTransform idTransform;
-  std::unordered_map<std::string, std::weak_ptr<OpState>> shared;  // one operation per location and type
-  std::unordered_set<std::shared_ptr<OpState>> live;               // every operation with references
+  // One operation per location and type. Keys are views of each operation's own cacheKey; an entry
+  // goes when its operation is freed, before the key does.
+  std::unordered_map<std::string_view, OpState*> shared;
+  // Every operation with references; each knows its place, so a burst of releases costs linear time.
+  std::vector<std::shared_ptr<OpState>> live;
   std::deque<std::shared_ptr<OpState>> pending;                    // not started yet
   std::vector<std::shared_ptr<OpState>> running;                   // started, not done, with a tick
   std::map<int, AsyncOp> instances;                                // tracked instantiations by object id
@@ -60,22 +63,34 @@ std::shared_ptr<Provider> FindProvider(const std::string& id) {
   return nullptr;
 }
 
-// Built once per load: sized first and appended in place, no temporaries.
-std::string SharedKey(const Location& l, ResultType type, bool list) {
+// Built into `key` (a reused buffer: a lookup that finds its operation allocates nothing).
+void SharedKey(const Location& l, ResultType type, bool list, std::string& key) {
   char typeText[16];
   const int typeLength = std::snprintf(typeText, sizeof typeText, "%u", static_cast<unsigned>(type));
-  size_t size = l.providerId().size() + l.internalId().size() + l.primaryKey().size() + 16;
-  for (auto& d : l.dependencies())
-    if (d) size += d->primaryKey().size() + d->internalId().size() + 2;
-  std::string key;
-  key.reserve(size);
+  key.clear();
   key.append(l.providerId()).append(1, '\n').append(l.internalId()).append(1, '\n');
   key.append(typeText, static_cast<size_t>(typeLength));
   if (list) key.append("[]");
   key.append(1, '\n').append(l.primaryKey());
   for (auto& d : l.dependencies())
     if (d) key.append(1, '\n').append(d->primaryKey()).append(1, '|').append(d->internalId());
-  return key;
+}
+
+void AddLive(const std::shared_ptr<OpState>& op) {
+  auto& live = S().live;
+  op->liveIndex = live.size();
+  live.push_back(op);
+}
+
+void RemoveLive(const std::shared_ptr<OpState>& op) {
+  auto& live = S().live;
+  const size_t at = op->liveIndex;
+  if (at >= live.size() || live[at] != op) return;
+  if (at + 1 != live.size()) {
+    live[at] = std::move(live.back());
+    live[at]->liveIndex = at;
+  }
+  live.pop_back();
 }
 
 bool DependenciesDone(const OpState& op, std::string& failure) {
@@ -115,19 +130,21 @@ AsyncOp ProvideShared(const LocationPtr& location, ResultType type, bool list, i
   if (depth > 32)
     return catalog_detail::FailedOperation(location->primaryKey(), "dependencies of " + location->primaryKey() +
                                                                       " nest too deep (a cycle?)");
-  std::string key = SharedKey(*location, type, list);
+  static thread_local std::string key;
+  SharedKey(*location, type, list, key);
   if (auto it = s.shared.find(key); it != s.shared.end()) {
-    if (auto op = it->second.lock(); op && !op->freed) {
-      ++op->refCount;
-      return AsyncOp(op);
+    if (OpState* found = it->second; !found->freed) {
+      ++found->refCount;
+      return AsyncOp(found->shared_from_this());
     }
+    s.shared.erase(it);
   }
   auto op = catalog_detail::NewOperation(location->primaryKey());
   op->location = location;
   op->type = type;
   op->wantsList = list;
   op->cacheKey = key;
-  s.shared.insert_or_assign(std::move(key), op);
+  s.shared.emplace(op->cacheKey, op.get());
   for (auto& dep : location->dependencies())
     if (dep) op->dependencies.push_back(ProvideShared(dep, dep->resultType(), false, depth + 1));
   op->provider = FindProvider(location->providerId());
@@ -157,7 +174,7 @@ namespace catalog_detail {
 std::shared_ptr<OpState> NewOperation(std::string name) {
   auto op = std::make_shared<OpState>();
   op->name = std::move(name);
-  S().live.insert(op);
+  AddLive(op);
   return op;
 }
 
@@ -224,7 +241,7 @@ void Free(const std::shared_ptr<OpState>& op) {
   op->freed = true;
   if (!op->cacheKey.empty()) {
     auto it = s.shared.find(op->cacheKey);
-    if (it != s.shared.end() && it->second.lock() == op) s.shared.erase(it);
+    if (it != s.shared.end() && it->second == op.get()) s.shared.erase(it);
   }
   if (op->provider && op->location && op->result.has_value()) op->provider->Release(*op->location, op->result);
   if (op->onFree) op->onFree();
@@ -235,7 +252,7 @@ void Free(const std::shared_ptr<OpState>& op) {
   op->start = nullptr;
   auto deps = std::move(op->dependencies);
   op->dependencies.clear();
-  s.live.erase(op);  // constant time: a burst of releases must not cost the square of its size
+  RemoveLive(op);
   for (auto& d : deps) d.Release();
 }
 
@@ -334,6 +351,14 @@ std::string Catalog::GetRuntimeProperty(const std::string& name) {
   return {};
 }
 
+namespace {
+// Placeholder resolution of an id the caller gives up (most have no placeholder and are handed back).
+std::string Resolve(std::string id) {
+  if (id.find('{') == std::string::npos) return id;
+  return Catalog::ResolveId(id);
+}
+}  // namespace
+
 std::string Catalog::ResolveId(const std::string& id) {
   if (id.find('{') == std::string::npos) return id;
   std::string out;
@@ -361,15 +386,14 @@ const Catalog::IdTransform& Catalog::idTransform() { return S().idTransform; }
 
 std::string Catalog::TransformId(const Location& location) {
   auto& hook = S().idTransform;
-  return ResolveId(hook ? hook(location) : location.internalId());
+  return Resolve(hook ? hook(location) : location.internalId());
 }
 
 // ---------------------------------------------------------------- locating and loading
 
 LocationPtr Catalog::Locate(const std::string& key, ResultType type) {
-  std::vector<LocationPtr> out;
   for (auto& l : S().locators)
-    if (l->Locate(key, type, out)) return out.front();
+    if (auto found = l->LocateFirst(key, type)) return found;
   return nullptr;
 }
 
