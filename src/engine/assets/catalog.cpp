@@ -1,6 +1,7 @@
 #include "engine/assets/catalog.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -66,10 +67,10 @@ std::shared_ptr<Provider> FindProvider(const std::string& id) {
 // Built into `key` (a reused buffer: a lookup that finds its operation allocates nothing).
 void SharedKey(const Location& l, ResultType type, bool list, std::string& key) {
   char typeText[16];
-  const int typeLength = std::snprintf(typeText, sizeof typeText, "%u", static_cast<unsigned>(type));
+  const auto typeEnd = std::to_chars(typeText, typeText + sizeof typeText, static_cast<unsigned>(type)).ptr;
   key.clear();
   key.append(l.providerId()).append(1, '\n').append(l.internalId()).append(1, '\n');
-  key.append(typeText, static_cast<size_t>(typeLength));
+  key.append(typeText, typeEnd);
   if (list) key.append("[]");
   key.append(1, '\n').append(l.primaryKey());
   for (auto& d : l.dependencies())
