@@ -135,19 +135,36 @@ TEST_F(LauncherViews, ProgressMovesFillAndHandleAlongTheBar) {
 }
 
 TEST_F(LauncherViews, TappingTheStartButtonStartsTheGameOnce) {
-  auto view = Game::BaseView::CreateView<Game::UpdateView>();
-  ASSERT_TRUE(StepUntil([&] { return view->loaded() && handOffs == 1; }));
-  view->ShowLoadGameView();
-  engine.Step();
-  Tap(540, 1000);  // the bare panel
-  EXPECT_EQ(starts, 0);
-  Tap(540, 360);   // the button: 500 x 160 centred 360 above the bottom
-  EXPECT_EQ(starts, 1);
-  EXPECT_FALSE(view->StartBtn()->sceneObject()->activeSelf());
-  EXPECT_TRUE(view->LoadingRect()->activeSelf());
-  Tap(540, 360);
-  EXPECT_EQ(starts, 1) << "the hidden button takes no second tap";
-  view->Close();
+  // The button is 500 x 160 reference units centred 360 above the bottom (y 280..440); the scaler matches
+  // the width, so a screen w wide scales by w / 1080 and the button's screen box scales with it.
+  struct Case {
+    int width, height;
+    float hit[2];   // the button's centre: (w / 2, 360 s)
+    float miss[2];  // just below its bottom edge 280 s
+  } cases[] = {
+      {1080, 1920, {540, 360}, {540, 270}},
+      {720, 1280, {360, 240}, {360, 180}},     // s = 2/3: bottom edge 186.7
+      {1170, 2532, {585, 390}, {585, 295}},    // s = 1.0833: bottom edge 303.3
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    Screen::SetSize(c.width, c.height);
+    starts = handOffs = 0;
+    auto view = Game::BaseView::CreateView<Game::UpdateView>();
+    ASSERT_TRUE(StepUntil([&] { return view->loaded() && handOffs == 1; }));
+    view->ShowLoadGameView();
+    engine.Step();
+    Tap(c.miss[0], c.miss[1]);
+    EXPECT_EQ(starts, 0);
+    Tap(c.hit[0], c.hit[1]);
+    EXPECT_EQ(starts, 1);
+    EXPECT_FALSE(view->StartBtn()->sceneObject()->activeSelf());
+    EXPECT_TRUE(view->LoadingRect()->activeSelf());
+    Tap(c.hit[0], c.hit[1]);
+    EXPECT_EQ(starts, 1) << "the hidden button takes no second tap";
+    view->Close();
+    engine.Step();
+  }
 }
 
 TEST_F(LauncherViews, TwoPopupsShareOneQueueAndCloseOneAtATime) {
