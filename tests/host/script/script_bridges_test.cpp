@@ -141,6 +141,17 @@ TEST_F(ScriptBridges, PassEventReachesTheTwoObjectsBeneath) {
   EXPECT_EQ(top, 1);
   EXPECT_EQ(middle, 1);
   EXPECT_EQ(bottom, 0) << "depth 2 stops after two objects";
+  // The listener's own form passes to every hit but the one the event is over, from a script.
+  top = middle = bottom = 0;
+  ASSERT_EQ(luaL_dostring(L, R"(
+    local data = Engine.UI.PointerEventData(Engine.UI.EventSystem.current)
+    data.position = Engine.Vector2(200, 1720)
+    Common.Utils.EventTriggerListener.PassEvent(data, Engine.UI.EventTrigger.EventTriggerType.PointerClick))"), LUA_OK)
+      << lua_tostring(L, -1);
+  // No current raycast: every hit gets it, Over too, whose hander passes it on to the two beneath again.
+  EXPECT_EQ(top, 2);
+  EXPECT_EQ(middle, 2);
+  EXPECT_EQ(bottom, 1);
 }
 
 TEST_F(ScriptBridges, LuaBridgeLinksValuesInOrderBeforeAwake) {
