@@ -114,6 +114,17 @@ TEST_F(ScriptBridges, AClickThatEndsADragIsSwallowed) {
   EXPECT_FALSE(listener->OnDraging());
   listener->OnPointerClick(data);
   EXPECT_EQ(Events(), id + "BeginDrag," + id + "EndDrag," + id + "PointerClick");
+  // Through the event system: a press dragged 100 px along the card and released on it.
+  Touch(540, 960, TouchPhase::Began);
+  Touch(590, 960, TouchPhase::Moved);
+  Touch(640, 960, TouchPhase::Moved);
+  Touch(640, 960, TouchPhase::Ended);
+  Input::SetTouches({});
+  engine.Step();
+  EXPECT_EQ(Events(), id + "BeginDrag," + id + "EndDrag") << "the click that ends the drag is swallowed";
+  EXPECT_FALSE(listener->OnDraging());
+  Tap(540, 960);
+  EXPECT_EQ(Events(), id + "PointerClick");
 }
 
 TEST_F(ScriptBridges, EmptySpaceTapsSendTheirCodeOncePerPress) {
