@@ -75,6 +75,30 @@ class LauncherViews : public ::testing::Test {
   int handOffs = 0, starts = 0;
 };
 
+struct SplashRoot : Game::BaseView {
+  std::string Path() const override { return "Splash/Splash"; }
+  std::string Name() const override { return "Launcher"; }
+};
+
+TEST_F(LauncherViews, ASecondViewTakesOverTheObjectStillPresent) {
+  auto first = Game::BaseView::CreateView<SplashRoot>();
+  engine::SceneObject* built = first->UIObj();
+  ASSERT_NE(built, nullptr);
+  EXPECT_EQ(built->transform()->parent(), Game::GameDefine::UICanvas()->transform());
+  EXPECT_EQ(built->transform()->localPosition(), Vector3::zero);
+  auto second = Game::BaseView::CreateView<SplashRoot>();
+  EXPECT_EQ(second->UIObj(), built) << "found by name under the canvas, not built again";
+  second->Hide();
+  EXPECT_FALSE(first->IsActive());
+  const int builtId = built->GetInstanceID();
+  first->Close();
+  engine.Step();
+  engine::SceneObject* rebuilt = second->UIObj();
+  ASSERT_NE(rebuilt, nullptr);
+  EXPECT_NE(rebuilt->GetInstanceID(), builtId) << "the closed one is gone: a new one from the template";
+  second->Close();
+}
+
 TEST_F(LauncherViews, TheHandOffWaitsForTheLogoEndAfterThePanelIsBuilt) {
   auto view = Game::BaseView::CreateView<Game::UpdateView>();
   ASSERT_TRUE(StepUntil([&] { return view->loaded(); }));
