@@ -195,9 +195,9 @@ TEST_F(LauncherViews, TwoPopupsShareOneQueueAndCloseOneAtATime) {
   std::vector<int> ran;
   const int first = Game::HintView::Show("first", [&] { ran.push_back(1); });
   const int second = Game::HintView::Show("second", [&] { ran.push_back(2); }, [&] { ran.push_back(-2); });
-  auto* firstObj = Game::HintView::ViewOf(first)->UIObj();
-  auto* secondObj = Game::HintView::ViewOf(second)->UIObj();
-  ASSERT_NE(firstObj, secondObj) << "each popup has its own object";
+  Ref<SceneObject> firstObj(Game::HintView::ViewOf(first)->UIObj());
+  Ref<SceneObject> secondObj(Game::HintView::ViewOf(second)->UIObj());
+  ASSERT_NE(firstObj.get(), secondObj.get()) << "each popup has its own object";
   EXPECT_EQ(Game::HintView::ViewOf(second)->txtContent()->text(), "second");
   EXPECT_FALSE(Game::HintView::ViewOf(first)->btnCancel()->sceneObject()->activeSelf()) << "no cancel action, no cancel button";
   EXPECT_TRUE(Game::HintView::ViewOf(second)->btnCancel()->sceneObject()->activeSelf());
@@ -205,7 +205,8 @@ TEST_F(LauncherViews, TwoPopupsShareOneQueueAndCloseOneAtATime) {
   Tap(540 + 200, 960 - 320 + 40 + 70);  // YesBtn of the front popup: panel 900 x 640 centred, bottom row 110 up
   EXPECT_EQ(ran, (std::vector<int>{1, 2})) << "first in, first out";
   EXPECT_EQ(Game::HintView::openCount(), 1);
-  EXPECT_TRUE(secondObj->destroyRequested()) << "the pressed popup's object goes";
+  EXPECT_EQ(secondObj.get(), nullptr) << "the pressed popup's object is gone";
+  ASSERT_NE(firstObj.get(), nullptr);
   EXPECT_FALSE(firstObj->destroyRequested());
   EXPECT_EQ(Game::HintView::ViewOf(second), nullptr);
   EXPECT_EQ(Game::HintView::ViewOf(0), Game::HintView::ViewOf(first));
