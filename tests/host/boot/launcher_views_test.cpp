@@ -23,6 +23,7 @@
 #include "host/script/lua_manager.h"
 #include "support/log_capture.h"
 #include "support/test_support.h"
+#include "support/touch_input.h"
 
 namespace {
 
@@ -58,10 +59,7 @@ class LauncherViews : public ::testing::Test {
     return done();
   }
   void Tap(float x, float y) {
-    Input::SetTouches({Touch{0, Vector2{x, y}, Vector2{0, 0}, TouchPhase::Began}});
-    engine.Step();
-    Input::SetTouches({Touch{0, Vector2{x, y}, Vector2{0, 0}, TouchPhase::Ended}});
-    engine.Step();
+    hearth::test::TapAt(engine, x, y);
     Input::SetTouches({});
     engine.Step();
   }

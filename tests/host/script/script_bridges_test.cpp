@@ -19,6 +19,7 @@
 #include "host/script/lua_manager.h"
 #include "host/script/pointer_helpers.h"
 #include "support/log_capture.h"
+#include "support/touch_input.h"
 
 namespace {
 
@@ -64,13 +65,9 @@ class ScriptBridges : public ::testing::Test {
     luaL_dostring(L, "events = {}");
     return s;
   }
-  void Touch(float x, float y, TouchPhase phase) {
-    Input::SetTouches({engine::Touch{0, Vector2{x, y}, Vector2{0, 0}, phase}});
-    engine.Step();
-  }
+  void Touch(float x, float y, TouchPhase phase) { hearth::test::TouchFrame(engine, x, y, phase); }
   void Tap(float x, float y) {
-    Touch(x, y, TouchPhase::Began);
-    Touch(x, y, TouchPhase::Ended);
+    hearth::test::TapAt(engine, x, y);
     Input::SetTouches({});
     engine.Step();
   }
