@@ -1,6 +1,7 @@
 #pragma once
-// zlib's CRC-32 (the checksum bundles, catalogs and the download cache record), folded with carry-less
-// multiplication where the processor has it: bundles are checked at the speed they are read.
+// zlib's CRC-32 (the checksum bundles, catalogs and the download cache record), computed with the storage
+// acceleration library's folding code, which uses the processor's carry-less multiply where it has it:
+// bundles are checked at the speed they are read.
 #include <cstdint>
 #include <string_view>
 
