@@ -23,6 +23,7 @@
 #include "host/script/lua_manager.h"
 #include "support/log_capture.h"
 #include "support/test_support.h"
+#include "support/touch_input.h"
 
 namespace {
 
@@ -58,10 +59,7 @@ class LauncherViews : public ::testing::Test {
     return done();
   }
   void Tap(float x, float y) {
-    Input::SetTouches({Touch{0, Vector2{x, y}, Vector2{0, 0}, TouchPhase::Began}});
-    engine.Step();
-    Input::SetTouches({Touch{0, Vector2{x, y}, Vector2{0, 0}, TouchPhase::Ended}});
-    engine.Step();
+    hearth::test::TapAt(engine, x, y);
     Input::SetTouches({});
     engine.Step();
   }
@@ -74,6 +72,30 @@ class LauncherViews : public ::testing::Test {
   Engine engine{EngineOptions{1.0 / 60.0, true}};
   int handOffs = 0, starts = 0;
 };
+
+struct SplashRoot : Game::BaseView {
+  std::string Path() const override { return "Splash/Splash"; }
+  std::string Name() const override { return "Launcher"; }
+};
+
+TEST_F(LauncherViews, ASecondViewTakesOverTheObjectStillPresent) {
+  auto first = Game::BaseView::CreateView<SplashRoot>();
+  engine::SceneObject* built = first->UIObj();
+  ASSERT_NE(built, nullptr);
+  EXPECT_EQ(built->transform()->parent(), Game::GameDefine::UICanvas()->transform());
+  EXPECT_EQ(built->transform()->localPosition(), Vector3::zero);
+  auto second = Game::BaseView::CreateView<SplashRoot>();
+  EXPECT_EQ(second->UIObj(), built) << "found by name under the canvas, not built again";
+  second->Hide();
+  EXPECT_FALSE(first->IsActive());
+  const int builtId = built->GetInstanceID();
+  first->Close();
+  engine.Step();
+  engine::SceneObject* rebuilt = second->UIObj();
+  ASSERT_NE(rebuilt, nullptr);
+  EXPECT_NE(rebuilt->GetInstanceID(), builtId) << "the closed one is gone: a new one from the template";
+  second->Close();
+}
 
 TEST_F(LauncherViews, TheHandOffWaitsForTheLogoEndAfterThePanelIsBuilt) {
   auto view = Game::BaseView::CreateView<Game::UpdateView>();
@@ -135,28 +157,45 @@ TEST_F(LauncherViews, ProgressMovesFillAndHandleAlongTheBar) {
 }
 
 TEST_F(LauncherViews, TappingTheStartButtonStartsTheGameOnce) {
-  auto view = Game::BaseView::CreateView<Game::UpdateView>();
-  ASSERT_TRUE(StepUntil([&] { return view->loaded() && handOffs == 1; }));
-  view->ShowLoadGameView();
-  engine.Step();
-  Tap(540, 1000);  // the bare panel
-  EXPECT_EQ(starts, 0);
-  Tap(540, 360);   // the button: 500 x 160 centred 360 above the bottom
-  EXPECT_EQ(starts, 1);
-  EXPECT_FALSE(view->StartBtn()->sceneObject()->activeSelf());
-  EXPECT_TRUE(view->LoadingRect()->activeSelf());
-  Tap(540, 360);
-  EXPECT_EQ(starts, 1) << "the hidden button takes no second tap";
-  view->Close();
+  // The button is 500 x 160 reference units centred 360 above the bottom (y 280..440); the scaler matches
+  // the width, so a screen w wide scales by w / 1080 and the button's screen box scales with it.
+  struct Case {
+    int width, height;
+    float hit[2];   // the button's centre: (w / 2, 360 s)
+    float miss[2];  // just below its bottom edge 280 s
+  } cases[] = {
+      {1080, 1920, {540, 360}, {540, 270}},
+      {720, 1280, {360, 240}, {360, 180}},     // s = 2/3: bottom edge 186.7
+      {1170, 2532, {585, 390}, {585, 295}},    // s = 1.0833: bottom edge 303.3
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    Screen::SetSize(c.width, c.height);
+    starts = handOffs = 0;
+    auto view = Game::BaseView::CreateView<Game::UpdateView>();
+    ASSERT_TRUE(StepUntil([&] { return view->loaded() && handOffs == 1; }));
+    view->ShowLoadGameView();
+    engine.Step();
+    Tap(c.miss[0], c.miss[1]);
+    EXPECT_EQ(starts, 0);
+    Tap(c.hit[0], c.hit[1]);
+    EXPECT_EQ(starts, 1);
+    EXPECT_FALSE(view->StartBtn()->sceneObject()->activeSelf());
+    EXPECT_TRUE(view->LoadingRect()->activeSelf());
+    Tap(c.hit[0], c.hit[1]);
+    EXPECT_EQ(starts, 1) << "the hidden button takes no second tap";
+    view->Close();
+    engine.Step();
+  }
 }
 
 TEST_F(LauncherViews, TwoPopupsShareOneQueueAndCloseOneAtATime) {
   std::vector<int> ran;
   const int first = Game::HintView::Show("first", [&] { ran.push_back(1); });
   const int second = Game::HintView::Show("second", [&] { ran.push_back(2); }, [&] { ran.push_back(-2); });
-  auto* firstObj = Game::HintView::ViewOf(first)->UIObj();
-  auto* secondObj = Game::HintView::ViewOf(second)->UIObj();
-  ASSERT_NE(firstObj, secondObj) << "each popup has its own object";
+  Ref<SceneObject> firstObj(Game::HintView::ViewOf(first)->UIObj());
+  Ref<SceneObject> secondObj(Game::HintView::ViewOf(second)->UIObj());
+  ASSERT_NE(firstObj.get(), secondObj.get()) << "each popup has its own object";
   EXPECT_EQ(Game::HintView::ViewOf(second)->txtContent()->text(), "second");
   EXPECT_FALSE(Game::HintView::ViewOf(first)->btnCancel()->sceneObject()->activeSelf()) << "no cancel action, no cancel button";
   EXPECT_TRUE(Game::HintView::ViewOf(second)->btnCancel()->sceneObject()->activeSelf());
@@ -164,7 +203,8 @@ TEST_F(LauncherViews, TwoPopupsShareOneQueueAndCloseOneAtATime) {
   Tap(540 + 200, 960 - 320 + 40 + 70);  // YesBtn of the front popup: panel 900 x 640 centred, bottom row 110 up
   EXPECT_EQ(ran, (std::vector<int>{1, 2})) << "first in, first out";
   EXPECT_EQ(Game::HintView::openCount(), 1);
-  EXPECT_TRUE(secondObj->destroyRequested()) << "the pressed popup's object goes";
+  EXPECT_EQ(secondObj.get(), nullptr) << "the pressed popup's object is gone";
+  ASSERT_NE(firstObj.get(), nullptr);
   EXPECT_FALSE(firstObj->destroyRequested());
   EXPECT_EQ(Game::HintView::ViewOf(second), nullptr);
   EXPECT_EQ(Game::HintView::ViewOf(0), Game::HintView::ViewOf(first));
