@@ -54,7 +54,7 @@ engine::Task GameEntry::StartUp() {
   if (links().createLauncher) {
     if (links().createLauncher() && links().splashGameAuth) links().splashGameAuth();
   } else {
-    engine::Log::Warning("GameEntry: this build has no launcher; start-up ends here");
+    engine::Log::Error("GameEntry: no launcher is connected; start-up ends here");
   }
   co_await engine::NextFrame();
 }
@@ -82,5 +82,7 @@ void GameEntry::InitGame(const std::string&) {}
 
 void GameEntry::StartNextStep() {
   if (links().initSdk) links().initSdk();
+  else engine::Log::Error("GameEntry: no SDK manager is connected");
   if (links().checkUpdate) links().checkUpdate();
+  else engine::Log::Error("GameEntry: no launcher is connected; the update check does not run");
 }
