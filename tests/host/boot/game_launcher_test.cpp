@@ -64,6 +64,8 @@ class LauncherFlow : public ::testing::Test {
     Game::GameDefine::Reset();
     Game::GameDefine::VersionInfo::Reset();
     Common::Utils::Downloader::ResetCachedList();
+    // Language files stand-in: the key followed by every placeholder.
+    GameLauncher::links().localize = [](const std::string& key) { return key + " {0} {1} {2}"; };
 
     fs::create_directories(package_.path() / "aa");
     hearth::test::WriteBundle(packaged, (package_.path() / "aa" / packaged.name).string());
@@ -106,7 +108,7 @@ class LauncherFlow : public ::testing::Test {
   void StartServers(bool withCheck = true, std::string cdnFaults = "") {
     if (withCheck) {
       check_ = std::make_unique<ServeProcess>(ServeProcess::Options{
-          (cdnRoot_.path() / "empty").string(), address, 8080, "", {"--update-answer", "true"}});
+          cdnRoot_.str(), address, 8080, "", {"--update-answer", "true"}});
       ASSERT_TRUE(check_->ok()) << check_->error();
     }
     cdn_ = std::make_unique<ServeProcess>(ServeProcess::Options{cdnRoot_.str(), address, 8000, cdnFaults, {}});
@@ -131,6 +133,7 @@ class LauncherFlow : public ::testing::Test {
 
   void TearDown() override {
     Shutdown();
+    GameLauncher::links().localize = nullptr;
     Game::BuildSettings::Set(Game::BuildSettings{});
     Game::GameDefine::Reset();
   }
@@ -322,7 +325,7 @@ TEST_F(LauncherFlow, BundleWithWrongCrcIsNotCachedAndRetriesOnlyWhatIsMissing) {
   EXPECT_FALSE(HintView::cancelShown());
   EXPECT_FALSE(BundleCached(lying));
   EXPECT_FALSE(BundleCached(pets));
-  // The CDN gets the right bundle... but the catalog still names the wrong CRC: the retry fails again.
+  // The catalog still names the wrong CRC: the retry downloads it again and fails again, caching nothing.
   HintView::Confirm();
   ASSERT_TRUE(StepUntil([&] { return launcher()->state() == State::RetryPrompt && HintView::IsOpen(); }));
   EXPECT_FALSE(BundleCached(lying));
