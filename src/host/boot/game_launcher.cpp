@@ -296,6 +296,8 @@ engine::Task GameLauncher::CheckCatalog(std::shared_ptr<engine::RuntimeSettings>
   engine::Log::InfoFormat("checkHandler status->{0}", static_cast<int>(check.Status()));
   const auto* result = check.Status() == engine::AsyncOpStatus::Succeeded ? check.ResultValue<std::string>() : nullptr;
   if (!result) {
+    // A failed fetch is kept by its key: released, so that a retry fetches again.
+    ResManager::Instance()->Release(check);
     ShowRetry([this, runTimeData] { CoroutineController::Start(CheckCatalog(runTimeData)); });
     co_return;
   }
