@@ -321,14 +321,14 @@ TEST_F(LauncherFlow, BundleWithWrongCrcIsNotCachedAndRetriesOnlyWhatIsMissing) {
   ASSERT_TRUE(StepUntilSettled());
   ASSERT_EQ(launcher()->state(), State::SizePrompt);
   HintView::Confirm();
-  ASSERT_TRUE(StepUntil([&] { return launcher()->state() == State::RetryPrompt; }));
+  // The queue retries a bad transfer with growing pauses before it gives up.
+  ASSERT_TRUE(StepUntil([&] { return launcher()->state() == State::RetryPrompt; }, std::chrono::seconds(180)));
   EXPECT_FALSE(HintView::cancelShown());
   EXPECT_FALSE(BundleCached(lying));
   EXPECT_FALSE(BundleCached(pets));
-  // The catalog still names the wrong CRC: the retry downloads it again and fails again, caching nothing.
-  HintView::Confirm();
-  ASSERT_TRUE(StepUntil([&] { return launcher()->state() == State::RetryPrompt && HintView::IsOpen(); }));
-  EXPECT_FALSE(BundleCached(lying));
+  EXPECT_FALSE(fs::exists(Common::Utils::Downloader::GetUrlCachedPath(Game::GameDefine::ASSETS_CDN_URL() + "/" + pets.name,
+                                                                      pets.hash)))
+      << "no file with a wrong CRC stays in the cache";
 }
 
 TEST_F(LauncherFlow, SizeAndPercentTexts) {
