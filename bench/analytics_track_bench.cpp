@@ -8,24 +8,6 @@
 #include "engine/analytics/analytics_client.h"
 #include "engine/core/application.h"
 
-namespace {
-
-long RssKb() {
-  std::ifstream in("/proc/self/status");
-  std::string key;
-  while (in >> key) {
-    if (key == "VmRSS:") {
-      long kb = 0;
-      in >> kb;
-      return kb;
-    }
-    in.ignore(1 << 20, '\n');
-  }
-  return 0;
-}
-
-}  // namespace
-
 int main() {
   using namespace engine::analytics;
   hearth::bench::TempFolder tmp;
@@ -40,7 +22,7 @@ int main() {
   client.Pump();
 
   constexpr int kEvents = 10000;
-  const long before = RssKb();
+  const long before = hearth::bench::VmRssKiB();
   double best = 1e300;
   for (int round = 0; round < 3; ++round) {
     const auto start = std::chrono::steady_clock::now();
@@ -52,7 +34,7 @@ int main() {
     best = std::min(best, s);
   }
   client.Pump();
-  const long after = RssKb();
+  const long after = hearth::bench::VmRssKiB();
   std::printf("analytics_track_bench: Track with 5 properties %.2f us per event (a frame written every 100)\n",
               best / kEvents * 1e6);
   std::printf("analytics_track_bench: resident memory after %d tracked events grew %.2f MiB (%zu queued)\n",

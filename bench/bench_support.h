@@ -86,6 +86,21 @@ inline double BestOf3Command(const std::string& command) {
   return BestOf3([&] { System(command); });
 }
 
+// Resident memory of this process in KiB, from /proc/self/status; -1 when it cannot be read.
+inline long VmRssKiB() {
+  std::ifstream in("/proc/self/status");
+  std::string key;
+  while (in >> key) {
+    if (key == "VmRSS:") {
+      long kib = 0;
+      in >> kib;
+      return kib;
+    }
+    std::getline(in, key);
+  }
+  return -1;
+}
+
 inline std::string Quote(const std::string& path) { return "'" + path + "'"; }
 
 inline void Report(const char* name, uint64_t bytes, double oursSeconds, double peerSeconds) {

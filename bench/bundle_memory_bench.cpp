@@ -13,24 +13,6 @@
 
 using namespace hearth::bench;
 
-namespace {
-
-long VmRssKiB() {
-  std::ifstream in("/proc/self/status");
-  std::string key;
-  while (in >> key) {
-    if (key == "VmRSS:") {
-      long kib = 0;
-      in >> kib;
-      return kib;
-    }
-    std::getline(in, key);
-  }
-  return -1;
-}
-
-}  // namespace
-
 int main() {
   TempFolder dir;
   constexpr int kEntries = 64;

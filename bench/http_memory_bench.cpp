@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench_clock.h"
+#include "bench_support.h"
 #include "engine/net/download_handler_file.h"
 #include "engine/net/http_client.h"
 #include "engine/net/web_request.h"
@@ -23,20 +24,6 @@ namespace {
 
 constexpr uint64_t kSize = 512ull << 20;
 constexpr double kLimitMiB = 16;
-
-long VmRssKiB() {
-  std::ifstream in("/proc/self/status");
-  std::string key;
-  while (in >> key) {
-    if (key == "VmRSS:") {
-      long kib = 0;
-      in >> kib;
-      return kib;
-    }
-    std::getline(in, key);
-  }
-  return -1;
-}
 
 }  // namespace
 
@@ -60,7 +47,7 @@ int main() {
   warm->Send();
   warm->Wait();
 
-  long before = VmRssKiB();
+  long before = hearth::bench::VmRssKiB();
   long peak = before;
   auto r = WebRequest::Get(url);
   r->SetDownloadHandler(std::make_unique<DownloadHandlerFile>(target.string()));
@@ -69,7 +56,7 @@ int main() {
   while (!r->IsDone()) {
     HttpClient::Pump();
     HttpClient::WaitForActivity(10);
-    long now = VmRssKiB();
+    long now = hearth::bench::VmRssKiB();
     if (now > peak) peak = now;
   }
   double ms = hearth::bench::NowMs() - t0;

@@ -8,6 +8,7 @@ packages=(
   libpng-dev rapidjson-dev nlohmann-json3-dev libcpp-httplib-dev
   libgtest-dev libbenchmark-dev nginx-light
   libsndfile1-dev libsamplerate0-dev sox
+  libfreetype-dev libharfbuzz-dev libfontconfig-dev fontconfig fonts-noto-cjk fonts-wqy-microhei
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -20,6 +20,10 @@ class EngineSession {
   // bad options.
   bool Start(std::string& error);
 
+  // Ends the run's outputs (the --audio-out file); false with a message when what was written could not
+  // be kept. The destructor does it too, logging the error.
+  bool Finish(std::string& error);
+
   engine::Engine& engine() { return *engine_; }
   Common::Utils::LuaManager& scriptHost() { return *Common::Utils::LuaManager::Instance(); }
   // The script host's runtime.
@@ -28,6 +32,7 @@ class EngineSession {
  private:
   CommonOptions options_;
   std::unique_ptr<engine::Engine> engine_;
+  bool audioOpen_ = false;
 };
 
 }  // namespace hearth::app

@@ -63,6 +63,45 @@ int Usage(const std::string& message) {
   return 2;
 }
 
+// Runs FILE and the script folder in a started session, then steps frames; the exit code.
+int RunSession(EngineSession& session, const CommonOptions& options, const std::vector<std::string>& rest,
+               const std::string& scriptsFolder, Common::Utils::ScriptFiles files) {
+  LuaManager& host = session.scriptHost();
+
+  engine::SceneObject* driver = engine::SceneObject::Create("hearth.exec");
+  engine::World::Current().DontDestroyOnLoad(driver);
+  driver->AddComponent<ScriptUpdater>()->host = &host;
+
+  if (!rest.empty()) {
+    lua_State* L = session.runtime().state();
+    lua_createtable(L, static_cast<int>(rest.size()), 1);
+    for (size_t i = 0; i < rest.size(); ++i) {
+      lua_pushstring(L, rest[i].c_str());
+      lua_rawseti(L, -2, static_cast<lua_Integer>(i));
+    }
+    lua_setglobal(L, "arg");
+    if (!host.RunFile(rest[0])) return 1;
+    if (engine::Application::QuitRequested()) return engine::Application::ExitCode();
+  }
+  if (!scriptsFolder.empty()) {
+    engine::Log::InfoFormat("hearth exec: {0} scripts from {1}", files.size(), scriptsFolder);
+    auto packed = std::make_shared<Common::Utils::Bytes>(Common::Utils::PackScriptBundle(files));
+    files.clear();
+    // The folder stands in for the resource manager's copy of the script bundle.
+    LuaManager::links().loadBundle = [packed](const std::string&, engine::Object*,
+                                              std::function<void(std::optional<std::string>)> done) {
+      done(std::string(packed->begin(), packed->end()));
+    };
+    LuaManager::links().unloadOwner = [](engine::Object*) {};
+    host.RestartLua();
+  }
+  if (!session.engine().Run(options.maxFrames)) {
+    std::fprintf(stderr, "hearth exec: stopped after %lld frames (--max-frames)\n", options.maxFrames);
+    return 3;
+  }
+  return engine::Application::ExitCode();
+}
+
 int Exec(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   for (const auto& a : args) {
@@ -102,40 +141,12 @@ int Exec(int argc, char** argv) {
     return Usage(rest[0] + " is a folder; give the script file to run (FILE.lua)");
   EngineSession session(options);
   if (!session.Start(error)) return Usage(error);
-  LuaManager& host = session.scriptHost();
-
-  engine::SceneObject* driver = engine::SceneObject::Create("hearth.exec");
-  engine::World::Current().DontDestroyOnLoad(driver);
-  driver->AddComponent<ScriptUpdater>()->host = &host;
-
-  if (!rest.empty()) {
-    lua_State* L = session.runtime().state();
-    lua_createtable(L, static_cast<int>(rest.size()), 1);
-    for (size_t i = 0; i < rest.size(); ++i) {
-      lua_pushstring(L, rest[i].c_str());
-      lua_rawseti(L, -2, static_cast<lua_Integer>(i));
-    }
-    lua_setglobal(L, "arg");
-    if (!host.RunFile(rest[0])) return 1;
-    if (engine::Application::QuitRequested()) return engine::Application::ExitCode();
+  const int code = RunSession(session, options, rest, scriptsFolder, std::move(files));
+  if (!session.Finish(error)) {
+    std::fprintf(stderr, "hearth exec: %s\n", error.c_str());
+    return code == 0 ? 1 : code;
   }
-  if (!scriptsFolder.empty()) {
-    engine::Log::InfoFormat("hearth exec: {0} scripts from {1}", files.size(), scriptsFolder);
-    auto packed = std::make_shared<Common::Utils::Bytes>(Common::Utils::PackScriptBundle(files));
-    files.clear();
-    // The folder stands in for the resource manager's copy of the script bundle.
-    LuaManager::links().loadBundle = [packed](const std::string&, engine::Object*,
-                                              std::function<void(std::optional<std::string>)> done) {
-      done(std::string(packed->begin(), packed->end()));
-    };
-    LuaManager::links().unloadOwner = [](engine::Object*) {};
-    host.RestartLua();
-  }
-  if (!session.engine().Run(options.maxFrames)) {
-    std::fprintf(stderr, "hearth exec: stopped after %lld frames (--max-frames)\n", options.maxFrames);
-    return 3;
-  }
-  return engine::Application::ExitCode();
+  return code;
 }
 
 Registration exec("exec", "run a Lua script, or a folder of scripts as the script bundle", &Exec);

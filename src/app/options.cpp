@@ -12,6 +12,8 @@
 #include "engine/core/log.h"
 #include "engine/core/math/rect.h"
 #include "engine/core/screen.h"
+#include "engine/ui/font_library.h"
+#include "engine/ui/font_library.h"
 #include "host/boot/build_settings.h"
 
 namespace hearth::app {
@@ -117,7 +119,10 @@ const char* CommonOptionsHelp() {
          "  --dt SECONDS         fixed frame time; default 1/60\n"
          "  --fast               run frames back to back instead of paced to real time\n"
          "  --max-frames N       stop after N frames (exit code 3); default 36000\n"
-         "  --log-file FILE      also write log lines to FILE\n";
+         "  --log-file FILE      also write log lines to FILE\n"
+         "  --native FILE.lua    a Lua file answers the native layer's calls; default the desktop layer\n"
+         "  --audio-out FILE.wav write the sound mix to FILE (16-bit stereo, 48 kHz); default nothing heard\n"
+         "  --ui-font FILE       font file for UI text; default a CJK font found on the system\n";
 }
 
 bool ParseCommonOptions(const std::vector<std::string>& args, CommonOptions& o, std::vector<std::string>& rest,
@@ -203,6 +208,12 @@ bool ParseCommonOptions(const std::vector<std::string>& args, CommonOptions& o, 
       o.maxFrames = n;
     } else if (a == "--log-file") {
       if (!value(o.logFile)) return false;
+    } else if (a == "--native") {
+      if (!value(o.nativeScript)) return false;
+    } else if (a == "--audio-out") {
+      if (!value(o.audioOut)) return false;
+    } else if (a == "--ui-font") {
+      if (!value(o.uiFont)) return false;
     } else {
       rest.push_back(a);  // a command's own option
     }
@@ -217,6 +228,13 @@ bool ApplyCommonOptions(const CommonOptions& o, std::string& error) {
     return false;
   }
   engine::Application::SetPackageFolder(o.package);
+  if (!o.uiFont.empty()) {
+    if (!std::filesystem::is_regular_file(o.uiFont, ec)) {
+      error = "the UI font " + o.uiFont + " does not exist (give a font file with --ui-font FILE)";
+      return false;
+    }
+    engine::FontLibrary::SetDefaultFontPath(o.uiFont);
+  }
   if (!o.data.empty()) engine::Application::SetDataFolder(o.data);
   engine::Screen::SetSize(o.screenWidth, o.screenHeight);
   engine::Screen::SetDpi(o.dpi);

@@ -20,6 +20,9 @@ struct CommonOptions {
   bool fast = false;
   long long maxFrames = 36000;
   std::string logFile;
+  std::string nativeScript;  // --native: a Lua file that plays the native layer
+  std::string audioOut;      // --audio-out: the mix written to this WAV file
+  std::string uiFont;  // empty: the system's CJK font
 };
 
 // The help text of the common options, for `CMD --help`.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -109,7 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)quiet;
   const std::string text(reinterpret_cast<const char*>(data), size);
 
-  if (size <= 256) {
+  // The expression knows only ASCII white space; the stripper also removes the Unicode spaces.
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (size <= 256 && ascii) {
     Check(Common::Utils::StripLuaTableText(text) == std::regex_replace(text, StripPattern(), ""),
           "the stripper and the regular expression disagree");
   }

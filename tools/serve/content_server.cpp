@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "engine/core/format.h"
@@ -42,6 +43,14 @@ bool ContentServer::Bind(std::string& error) {
     error = "serve: " + options_.root + " is not a folder";
     return false;
   }
+  if (!options_.analyticsFile.empty()) {
+    analytics_ = std::make_unique<AnalyticsReceiver>();
+    std::string why;
+    if (!analytics_->Open(options_.analyticsFile, why)) {
+      error = "serve: " + why;
+      return false;
+    }
+  }
   // The library owns the pool it asks for and deletes it when listening ends.
   const auto limit = std::chrono::milliseconds(static_cast<long long>(options_.headerTimeoutSeconds * 1000));
   server_->new_task_queue = [this, limit] {
@@ -52,6 +61,8 @@ bool ContentServer::Bind(std::string& error) {
   server_->set_keep_alive_max_count(100000);
   server_->set_keep_alive_timeout(5);
   server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
+  server_->Post("/analytics", [this](const httplib::Request& req, httplib::Response& res) { ServeAnalytics(req, res); });
+  server_->Post("/realname", [this](const httplib::Request& req, httplib::Response& res) { ServeRealName(req, res); });
   server_->set_read_timeout(std::chrono::milliseconds(static_cast<long long>(std::min(options_.headerTimeoutSeconds, 5.0) * 1000)));
   server_->set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
     if (WorkerPool* pool = pool_) pool->HeadersRead();
@@ -96,21 +107,61 @@ bool ContentServer::Stall(double seconds) const {
   return true;
 }
 
-void ContentServer::Handle(const httplib::Request& req, httplib::Response& res) {
-  // Ranges are answered here, from the raw header; the library must not cut the body a second time.
-  const_cast<httplib::Request&>(req).ranges.clear();
-
-  std::optional<Fault> fault = faults_.Take(req.path);
+bool ContentServer::PlayFault(const httplib::Request& req, httplib::Response& res, std::optional<Fault>& fault) {
+  fault = faults_.Take(req.path);
   const Fault* f = fault ? &*fault : nullptr;
   if (f && f->stallSeconds > 0 && !Stall(f->stallSeconds)) {
     res.status = 503;
-    return;
+    return true;
   }
   if (f && f->status) {
     res.status = *f->status;
     SetTextBody(res, Format("fault: status {0}\n", *f->status), "text/plain", f);
+    return true;
+  }
+  return false;
+}
+
+void ContentServer::ServeAnalytics(const httplib::Request& req, httplib::Response& res) {
+  std::optional<Fault> fault;
+  if (PlayFault(req, res, fault)) return;
+  if (!analytics_) {
+    res.status = 404;
+    res.set_content("no analytics receiver: start hearth serve with --analytics FILE\n", "text/plain");
     return;
   }
+  auto answer = analytics_->Receive(req.body);
+  ServeLog(Format("analytics batch of {0} bytes -> {1}", req.body.size(), answer.body));
+  res.status = answer.status;
+  SetTextBody(res, answer.body, "application/json", fault ? &*fault : nullptr);
+}
+
+void ContentServer::ServeRealName(const httplib::Request& req, httplib::Response& res) {
+  std::optional<Fault> fault;
+  if (PlayFault(req, res, fault)) return;
+  // The name and number are the player's: only whether they came is logged.
+  auto asked = nlohmann::json::parse(req.body, nullptr, false);
+  const bool complete = asked.is_object() && asked.contains("name") && asked["name"].is_string() &&
+                        asked.contains("idNumber") && asked["idNumber"].is_string();
+  if (!complete) {
+    ServeLog("realname check: not a {\"name\", \"idNumber\"} object");
+    res.status = 400;
+    SetTextBody(res, R"({"code":1,"message":"expected {\"name\": ..., \"idNumber\": ...}"})", "application/json",
+                fault ? &*fault : nullptr);
+    return;
+  }
+  ServeLog("realname check answered " + options_.realNameAnswer);
+  res.status = 200;
+  SetTextBody(res, options_.realNameAnswer, "application/json", fault ? &*fault : nullptr);
+}
+
+void ContentServer::Handle(const httplib::Request& req, httplib::Response& res) {
+  // Ranges are answered here, from the raw header; the library must not cut the body a second time.
+  const_cast<httplib::Request&>(req).ranges.clear();
+
+  std::optional<Fault> fault;
+  if (PlayFault(req, res, fault)) return;
+  const Fault* f = fault ? &*fault : nullptr;
   if (IsUpdateCheck(req.path)) {
     ServeUpdateCheck(req, res, f);
   } else {

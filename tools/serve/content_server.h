@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "serve/analytics_receiver.h"
 #include "serve/fault_plan.h"
 #include "serve/serve_options.h"
 
@@ -38,10 +39,15 @@ class ContentServer {
   void Handle(const httplib::Request& req, httplib::Response& res);
   void ServeFile(const httplib::Request& req, httplib::Response& res, const Fault* fault);
   void ServeUpdateCheck(const httplib::Request& req, httplib::Response& res, const Fault* fault);
+  void ServeAnalytics(const httplib::Request& req, httplib::Response& res);
+  void ServeRealName(const httplib::Request& req, httplib::Response& res);
+  // Plays the path's fault before an answer; true when it answered the request itself.
+  bool PlayFault(const httplib::Request& req, httplib::Response& res, std::optional<Fault>& fault);
   bool Stall(double seconds) const;  // false when the server stops meanwhile
 
   ServeOptions options_;
   FaultPlan faults_;
+  std::unique_ptr<AnalyticsReceiver> analytics_;  // with --analytics
   std::filesystem::path root_;
   std::atomic<WorkerPool*> pool_{nullptr};  // owned by the server while it listens
   std::unique_ptr<httplib::Server> server_;

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <charconv>
+#include <nlohmann/json.hpp>
 #include <string_view>
 
 namespace hearth::serve {
@@ -75,6 +76,18 @@ bool ParseServeOptions(int argc, char** argv, ServeOptions& out, std::string& er
         return false;
       }
       out.headerTimeoutSeconds = seconds;
+    } else if (a == "--analytics") {
+      const char* v = value(a);
+      if (!v) return false;
+      out.analyticsFile = v;
+    } else if (a == "--realname-answer") {
+      const char* v = value(a);
+      if (!v) return false;
+      if (!nlohmann::json::parse(v, nullptr, false).is_object()) {
+        error = "--realname-answer takes a JSON object, like '{\"code\":1,\"message\":\"...\"}'";
+        return false;
+      }
+      out.realNameAnswer = v;
     } else if (a == "--package") {
       const char* v = value(a);
       if (!v) return false;
@@ -94,6 +107,7 @@ bool ParseServeOptions(int argc, char** argv, ServeOptions& out, std::string& er
 const char* ServeHelp() {
   return R"(usage: hearth serve --root DIR [--listen ADDR:PORT] [--update-answer true|false]
                     [--faults FILE] [--package DIR] [--header-timeout SECONDS]
+                    [--analytics FILE] [--realname-answer JSON]
 
 Serves DIR as the content server and answers the update check, until SIGTERM or SIGINT.
 
@@ -117,11 +131,20 @@ options:
                           the connection or the previous answer) no longer counts as serving, and
                           another starts in its place, so slow clients cannot hold every worker;
                           single reads time out after min(S, 5) seconds (default 10).
+  --analytics FILE        receive analytics batches on POST /analytics and append each event not seen
+                          before (by its "id") to FILE, one JSON object a line; without it the
+                          endpoint answers 404.
+  --realname-answer JSON  the JSON object POST /realname answers with (default {"code":0,"message":""},
+                          a passed check); faults of the path "/realname" apply first.
 
 endpoints:
   /check_update, /releases   the update check: reply is the encrypted JSON
                              {"code":0,"message":"","data":B}; the request's "data" parameter is
                              decrypted and logged.
+  POST /analytics            {"appId": ..., "events": [{"id": ..., ...}, ...]}: 200 with
+                             {"code":0,"received":N} once written, 400 for a malformed batch.
+  POST /realname             the real-name check: {"name": ..., "idNumber": ...} in, the
+                             --realname-answer JSON out; the number is never logged.
   anything else              a file below DIR.
 )";
 }

@@ -14,6 +14,9 @@ struct ServeOptions {
   // A client must send a request's headers within this time (from connecting or from its previous
   // answer), and each read waits at most this long.
   double headerTimeoutSeconds = 10;
+  std::string analyticsFile;  // --analytics: POST /analytics appends events here
+  // The body POST /realname answers with (a JSON object).
+  std::string realNameAnswer = R"({"code":0,"message":""})";
   bool help = false;
 };
 

@@ -7,6 +7,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/atomic_file_writer.h"
+#include "engine/core/json_quote.h"
 #include "engine/core/log.h"
 #include "engine/net/web_request.h"
 
@@ -65,29 +66,6 @@ int LocalZoneMinutes() {
   std::tm local{};
   localtime_r(&t, &local);
   return static_cast<int>(local.tm_gmtoff / 60);
-}
-
-// A JSON string literal.
-void AppendQuoted(std::string& out, std::string_view text) {
-  out += '"';
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char b[8];
-          std::snprintf(b, sizeof b, "\\u%04x", c);
-          out += b;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  out += '"';
 }
 
 void WriteSmallFile(const std::string& path, const std::string& text) {
@@ -149,14 +127,14 @@ void AnalyticsClient::Add(const char* type, std::string_view event, const nlohma
   e += "\",\"zone\":";
   e += zone_;
   e += ",\"distinctId\":";
-  AppendQuoted(e, distinctId_);
+  AppendJsonQuoted(e, distinctId_);
   if (!event.empty()) {
     e += ",\"event\":";
-    AppendQuoted(e, event);
+    AppendJsonQuoted(e, event);
   }
   if (!accountId_.empty()) {
     e += ",\"accountId\":";
-    AppendQuoted(e, accountId_);
+    AppendJsonQuoted(e, accountId_);
   }
   e += ",\"properties\":";
   if (properties.is_object()) e += properties.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

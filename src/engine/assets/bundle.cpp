@@ -11,9 +11,10 @@
 
 namespace engine {
 namespace {
+// Never destroyed: handles released while statics are torn down at exit still unload through it.
 std::vector<Bundle*>& Live() {
-  static std::vector<Bundle*> live;
-  return live;
+  static auto* live = new std::vector<Bundle*>();
+  return *live;
 }
 }  // namespace
 

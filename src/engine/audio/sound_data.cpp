@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "engine/assets/audio_clip.h"
-#include "engine/audio/sound_io.h"
+#include "engine/assets/sound_memory_file.h"
 
 namespace engine::audio {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/audio/sound_data.h"
-#include "engine/audio/sound_io.h"
+#include "engine/assets/sound_memory_file.h"
 
 namespace engine::audio {
 

@@ -78,6 +78,7 @@ void SceneObject::ReplaceTransform(std::unique_ptr<Transform> transform) {
   Transform* raw = transform.get();
   components_[0] = std::move(transform);
   transform_ = raw;
+  raw->OnTakenOver();
 }
 
 void SceneObject::SetActive(bool active) {
@@ -94,6 +95,7 @@ void SceneObject::RefreshActive(bool parentActive) {
     return;
   }
   activeInHierarchy_ = now;
+  transform_->OnActiveChanged();
   World& world = World::Current();
   // Copies: hooks may add or remove components and children.
   std::vector<Ref<Behaviour>> behaviours;

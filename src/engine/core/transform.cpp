@@ -16,6 +16,8 @@ void Transform::MarkDirty() {
     return;
   }
   dirty_ = true;
+  ++s_changeStamp;
+  ++changeCount_;
   for (Transform* c : children_) c->MarkDirty();
 }
 
@@ -112,6 +114,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     worldScale = lossyScale();
   }
   SceneObject* self = sceneObject();
+  Transform* oldParent = parent_;
   if (parent_) {
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
@@ -142,6 +145,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
                           safeDiv(worldScale.z, parentScale.z)});
   }
   if (self) self->RefreshActive(parent ? parent->sceneObject()->activeInHierarchy() : true);
+  if (oldParent) oldParent->OnChildrenChanged();
+  if (parent) parent->OnChildrenChanged();
+  OnParentChanged();
 }
 
 Transform* Transform::GetChild(int index) const {
@@ -168,8 +174,10 @@ void Transform::SetSiblingIndex(int index) {
     size_t at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), item);
   };
-  if (parent_) move(parent_->children_, this);
-  else if (SceneObject* self = sceneObject(); self && self->scene_) move(self->scene_->roots_, self);
+  if (parent_) {
+    move(parent_->children_, this);
+    parent_->OnChildrenChanged();
+  } else if (SceneObject* self = sceneObject(); self && self->scene_) move(self->scene_->roots_, self);
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }

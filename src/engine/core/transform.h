@@ -62,6 +62,17 @@ class Transform : public Component {
   void SetAsFirstSibling() { SetSiblingIndex(0); }
   void SetAsLastSibling();
 
+  // Bumped whenever a transform whose world matrix was computed changes: caches of world placements
+  // (the UI raycaster's screen rectangles) are valid while it stays the same.
+  static unsigned long long changeStamp() { return s_changeStamp; }
+  // Bumped with it for this transform (and, through MarkDirty, its descendants).
+  unsigned long long changeCount() const { return changeCount_; }
+  // What this transform places changed without its matrix changing (a UI rectangle's size).
+  void MarkChanged() {
+    ++changeCount_;
+    ++s_changeStamp;
+  }
+
   // A child by name, or by a path of names "a/b/c"; direct children only at each level.
   Transform* Find(std::string_view path) const;
   // Depth-first search of the whole subtree by name (not including this one).
@@ -71,6 +82,13 @@ class Transform : public Component {
   friend class SceneObject;
   friend class World;
   void MarkDirty();
+  // Hooks for transforms that lay themselves out (UI rectangles): after this one moved to another parent,
+  // after its list of children changed, after its object's activeInTree changed, after it replaced the
+  // object's previous transform.
+  virtual void OnParentChanged() {}
+  virtual void OnChildrenChanged() {}
+  virtual void OnActiveChanged() {}
+  virtual void OnTakenOver() {}
   // Copies placement, parent and children from the transform this one replaces.
   void TakeOver(Transform& old);
 
@@ -81,6 +99,8 @@ class Transform : public Component {
   std::vector<Transform*> children_;
   mutable Matrix4x4 localToWorld_;
   mutable bool dirty_ = true;
+  unsigned long long changeCount_ = 0;
+  static inline unsigned long long s_changeStamp = 0;
 };
 
 }  // namespace engine

@@ -209,9 +209,11 @@ void World::DestroySceneObjectNow(SceneObject* o) {
   }
   Transform* t = o->transform();
   if (t->parent_) {
-    auto& siblings = t->parent_->children_;
+    Transform* parent = t->parent_;
+    auto& siblings = parent->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), t), siblings.end());
     t->parent_ = nullptr;
+    if (!parent->sceneObject()->destroyRequested_) parent->OnChildrenChanged();
   } else if (o->scene_) {
     o->scene_->RemoveRoot(o);
   }

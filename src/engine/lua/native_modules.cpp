@@ -68,21 +68,23 @@ std::string Find(const std::vector<std::string>& dirs, const std::string& relati
   return {};
 }
 
-std::string JoinDirs(const std::vector<std::string>& dirs) {
-  std::string out;
-  for (const auto& d : dirs) out += (out.empty() ? "" : ", ") + d;
-  return out;
-}
-
 const ModuleEntry& EntryAt(lua_State* L) {
   return kModules[lua_tointeger(L, lua_upvalueindex(1))];
 }
 
 [[noreturn]] void RaiseMissing(lua_State* L, const ModuleEntry& e, const std::vector<std::string>& dirs) {
+  // The folder list is built on the Lua stack: nothing of C++ may be alive when the error unwinds.
+  luaL_Buffer b;
+  luaL_buffinit(L, &b);
+  for (size_t i = 0; i < dirs.size(); ++i) {
+    if (i) luaL_addstring(&b, ", ");
+    luaL_addlstring(&b, dirs[i].data(), dirs[i].size());
+  }
+  luaL_pushresult(&b);
   luaL_error(L,
              "module '%s' needs the system package %s, which is not installed (no %s in %s); "
              "install it with: apt-get install %s",
-             e.name, e.package, e.file, JoinDirs(dirs).c_str(), e.package);
+             e.name, e.package, e.file, lua_tostring(L, -1), e.package);
   __builtin_unreachable();
 }
 
@@ -146,10 +148,8 @@ const std::vector<std::string>& SystemLuaCDirs() {
   static const std::vector<std::string> dirs = [] {
     std::vector<std::string> d;
     AddUnique(d, HEARTH_LUA_CMOD_DIR);
-    if (std::strlen(HEARTH_LIBRARY_ARCH) > 0)
-      AddUnique(d, std::string("/usr/lib/") + HEARTH_LIBRARY_ARCH + "/lua/5.3");
-    AddUnique(d, "/usr/lib/x86_64-linux-gnu/lua/5.3");
-    AddUnique(d, "/usr/lib/aarch64-linux-gnu/lua/5.3");
+    const std::string arch = std::strlen(HEARTH_LIBRARY_ARCH) > 0 ? HEARTH_LIBRARY_ARCH : "x86_64-linux-gnu";
+    AddUnique(d, "/usr/lib/" + arch + "/lua/5.3");
     AddUnique(d, "/usr/local/lib/lua/5.3");
     AddUnique(d, "/usr/lib/lua/5.3");
     return d;

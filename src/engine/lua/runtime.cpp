@@ -285,7 +285,15 @@ void BuildClassTable(lua_State* L, const reflect::ClassInfo* cls) {
 
 }  // namespace
 
+namespace {
+Runtime* g_current = nullptr;
+}
+
+Runtime* Runtime::Current() { return g_current; }
+
 Runtime::Runtime() : link_(std::make_shared<RuntimeLink>()) {
+  previous_ = g_current;
+  g_current = this;
   L_ = luaL_newstate();
   link_->L = L_;
   luaL_openlibs(L_);
@@ -303,6 +311,7 @@ Runtime::Runtime() : link_(std::make_shared<RuntimeLink>()) {
 }
 
 Runtime::~Runtime() {
+  if (g_current == this) g_current = previous_;
   link_->L = nullptr;
   link_->pendingRelease.clear();
   lua_close(L_);

@@ -24,6 +24,8 @@ class Runtime {
 
   lua_State* state() const { return L_; }
   static Runtime* Of(lua_State* L);
+  // The live runtime made last (one per process), for engine callbacks that reach scripts; or null.
+  static Runtime* Current();
 
   // Runs a chunk; on error logs it in the host's format and returns false (the message in *error).
   bool DoString(const std::string& code, const std::string& chunkName, std::string* error = nullptr);
@@ -49,6 +51,7 @@ class Runtime {
   lua_State* L_ = nullptr;
   std::shared_ptr<RuntimeLink> link_;
   std::string lastError_;
+  Runtime* previous_ = nullptr;
 };
 
 }  // namespace engine::lua

@@ -1,5 +1,7 @@
 #include "host/net/download_item.h"
 
+#include "engine/core/json_quote.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -268,28 +270,7 @@ void to_json(nlohmann::ordered_json& j, const DownloadItem& item) {
   j["m_CachedSize"] = sizes;
 }
 
-void AppendJsonString(std::string& out, std::string_view s) {
-  static const char* hex = "0123456789abcdef";
-  out.push_back('"');
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out.push_back(hex[c >> 4]);
-          out.push_back(hex[c & 15]);
-        } else {
-          out.push_back(static_cast<char>(c));
-        }
-    }
-  }
-  out.push_back('"');
-}
+void AppendJsonString(std::string& out, std::string_view s) { engine::AppendJsonQuoted(out, s); }
 
 void AppendIndexEntry(std::string& out, const DownloadItem& item) {
   out += "{\"m_Key\":";

@@ -20,7 +20,8 @@ void AudioManager::Init() {
 void AudioManager::PlayBGM(const std::string& path, bool loop) {
   // 1. The previous music clip goes.
   ResManager::Instance()->AUnload(Refer(m_audioSource.get()));
-  // 2-3. The new one arrives later, its own copy for the source.
+  // 2-3. The new one arrives later. The clip is shared, not copied: a source keeps its own decoded copy
+  // of the bytes, and a copy per play would be an asset nobody frees.
   engine::Ref<AudioSource> source = m_audioSource;
   ResManager::Instance()->AAS_Load<engine::AudioClip>(
       path, Refer(m_audioSource.get()),
@@ -31,7 +32,7 @@ void AudioManager::PlayBGM(const std::string& path, bool loop) {
         source->Play();
         engine::Log::Info("AudioManager PlayBGM " + path);
       },
-      CatalogAssetLoadType::LoadAssetInstantiate, false, false);
+      CatalogAssetLoadType::LoadAsset, false, false);
 }
 
 // Off and on again.
@@ -78,7 +79,7 @@ int AudioManager::PlaySound(const std::string& path, bool loop, std::function<vo
         engine::Log::Info("AudioManager PlaySound " + path);
         if (!m_CacheClip.count(path) || !m_CacheClip[path]) m_CacheClip[path] = clip;
       },
-      CatalogAssetLoadType::LoadAssetInstantiate, false, false);
+      CatalogAssetLoadType::LoadAsset, false, false);
   // 5. The id at once, before the clip has arrived.
   return id;
 }

@@ -191,6 +191,8 @@ TEST(SprotoSchema, DamagedBundlesAreRefused) {
        Hex("01 00 00 00  1f 00 00 00  1b 00 00 00  02 00 00 00 00 00  01 00 00 00") + "T" +
            Hex("0c 00 00 00  08 00 00 00  03 00 03 00 0a 00 02 00"),
        "refers to no type"},
+      {"type name with a NUL byte", Hex("01 00 00 00  0e 00 00 00  0a 00 00 00  01 00 00 00  02 00 00 00 54 00"),
+       "type name is not a string (or holds a NUL byte)"},
       {"field without a tag",
        // type "T" with one field: skip tag 0, builtin (tag 1) = 0, no tag 3
        Hex("01 00 00 00  1d 00 00 00  19 00 00 00  02 00 00 00 00 00  01 00 00 00") + "T" +

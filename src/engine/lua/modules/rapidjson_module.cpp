@@ -11,6 +11,7 @@
 #include <rapidjson/writer.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -46,11 +47,83 @@ bool IsNull(lua_State* L, int idx) {
 // ---------------------------------------------------------------------------------------------------
 // Decoding
 
+// Well-formed UTF-8 (no overlongs, no surrogates, at most U+10FFFF); ASCII runs are checked 8 bytes at once.
+bool IsUtf8(const char* text, size_t len) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text);
+  size_t i = 0;
+  while (i < len) {
+    if (len - i >= 8) {
+      uint64_t word;
+      std::memcpy(&word, s + i, 8);
+      if ((word & 0x8080808080808080ull) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    const unsigned c = s[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t n;
+    unsigned lo = 0x80, hi = 0xbf;
+    if (c >= 0xc2 && c <= 0xdf) n = 1;
+    else if (c >= 0xe0 && c <= 0xef) {
+      n = 2;
+      if (c == 0xe0) lo = 0xa0;
+      if (c == 0xed) hi = 0x9f;
+    } else if (c >= 0xf0 && c <= 0xf4) {
+      n = 3;
+      if (c == 0xf0) lo = 0x90;
+      if (c == 0xf4) hi = 0x8f;
+    } else {
+      return false;
+    }
+    if (len - i <= n) return false;
+    if (s[i + 1] < lo || s[i + 1] > hi) return false;
+    for (size_t k = 2; k <= n; ++k)
+      if ((s[i + k] & 0xc0) != 0x80) return false;
+    i += n + 1;
+  }
+  return true;
+}
+
+
+// Power of ten of a number text's leading digit (0 for zero): 2 for "123.4", -3 for "0.00123e0".
+long DecimalExponent(const char* s, const char* end) {
+  if (s < end && *s == '-') ++s;
+  long intDigits = 0, leadingFracZeros = 0;
+  bool nonZero = false;
+  for (; s < end && *s >= '0' && *s <= '9'; ++s)
+    if (*s != '0' || nonZero) {
+      nonZero = true;
+      ++intDigits;
+    }
+  if (s < end && *s == '.')
+    for (++s; s < end && *s >= '0' && *s <= '9'; ++s)
+      if (!nonZero) {
+        if (*s == '0') ++leadingFracZeros;
+        else nonZero = true;
+      }
+  if (!nonZero) return 0;
+  long exponent = 0;
+  if (s < end && (*s == 'e' || *s == 'E')) {
+    ++s;
+    const bool negative = s < end && *s == '-';
+    if (s < end && (*s == '-' || *s == '+')) ++s;
+    for (; s < end && *s >= '0' && *s <= '9'; ++s)
+      if (exponent < 100000000) exponent = exponent * 10 + (*s - '0');
+    if (negative) exponent = -exponent;
+  }
+  return (intDigits > 0 ? intDigits - 1 : -(leadingFracZeros + 1)) + exponent;
+}
+
 class TableBuilder {
  public:
   TableBuilder(lua_State* L, int objectMeta, int arrayMeta)
       : L_(L), objectMeta_(objectMeta), arrayMeta_(arrayMeta) {
     levels_.reserve(32);
+    sizeHints_.reserve(32);
   }
 
   bool Null() {
@@ -61,43 +134,63 @@ class TableBuilder {
     lua_pushboolean(L_, b);
     return Place();
   }
-  bool Int(int i) {
-    lua_pushinteger(L_, i);
-    return Place();
-  }
-  bool Uint(unsigned u) {
-    lua_pushinteger(L_, static_cast<lua_Integer>(u));
-    return Place();
-  }
-  bool Int64(int64_t i) {
-    lua_pushinteger(L_, static_cast<lua_Integer>(i));
-    return Place();
-  }
-  bool Uint64(uint64_t u) {
-    // Beyond the integer range the value can only be kept as a float.
-    if (u > static_cast<uint64_t>(INT64_MAX)) lua_pushnumber(L_, static_cast<lua_Number>(u));
-    else lua_pushinteger(L_, static_cast<lua_Integer>(u));
-    return Place();
-  }
-  bool Double(double d) {
+  // Numbers arrive through RawNumber only.
+  bool Int(int) { return false; }
+  bool Uint(unsigned) { return false; }
+  bool Int64(int64_t) { return false; }
+  bool Uint64(uint64_t) { return false; }
+  bool Double(double) { return false; }
+  // Numbers come as their text (the reader has checked the grammar) and are converted here: integers
+  // that fit stay integers; the rest are converted with correct rounding, which the packaged reader's
+  // own full-precision conversion does not manage for every input.
+  bool RawNumber(const char* s, rapidjson::SizeType len, bool) {
+    const char* end = s + len;
+    bool integral = true;
+    for (const char* p = s; p < end; ++p)
+      if (*p == '.' || *p == 'e' || *p == 'E') {
+        integral = false;
+        break;
+      }
+    if (integral) {
+      int64_t i = 0;
+      if (std::from_chars(s, end, i).ec == std::errc()) {
+        lua_pushinteger(L_, static_cast<lua_Integer>(i));
+        return Place();
+      }
+    }
+    double d = 0;
+    const std::errc ec = std::from_chars(s, end, d).ec;
+    if (ec == std::errc::result_out_of_range) {
+      if (DecimalExponent(s, end) > 0) {
+        numberTooBig_ = true;
+        return false;
+      }
+      d = *s == '-' ? -0.0 : 0.0;  // below the smallest subnormal
+    } else if (ec != std::errc()) {
+      numberTooBig_ = true;
+      return false;
+    }
     lua_pushnumber(L_, d);
     return Place();
   }
-  bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
   bool String(const char* s, rapidjson::SizeType len, bool) {
+    if (!CheckSurrogates(s, len)) return false;
     lua_pushlstring(L_, s, len);
     return Place();
   }
   bool Key(const char* s, rapidjson::SizeType len, bool) {
+    if (!CheckSurrogates(s, len)) return false;
     lua_pushlstring(L_, s, len);
     return true;
   }
   bool StartObject() { return Open(false); }
-  bool EndObject(rapidjson::SizeType) { return Close(); }
+  bool EndObject(rapidjson::SizeType count) { return Close(count); }
   bool StartArray() { return Open(true); }
-  bool EndArray(rapidjson::SizeType) { return Close(); }
+  bool EndArray(rapidjson::SizeType count) { return Close(count); }
 
   bool tooDeep() const { return tooDeep_; }
+  bool loneSurrogate() const { return loneSurrogate_; }
+  bool numberTooBig() const { return numberTooBig_; }
 
  private:
   struct Level {
@@ -105,20 +198,34 @@ class TableBuilder {
     lua_Integer count;
   };
 
+  // The reader turns an escaped low surrogate without its high half into the bytes of a surrogate,
+  // which is no UTF-8; such bytes always start with 0xED, so most strings are passed by one memchr.
+  bool CheckSurrogates(const char* s, size_t len) {
+    if (!std::memchr(s, 0xed, len) || IsUtf8(s, len)) return true;
+    loneSurrogate_ = true;
+    return false;
+  }
+
   bool Open(bool isArray) {
-    if (levels_.size() >= static_cast<size_t>(kMaxDepth) || !lua_checkstack(L_, 4)) {
+    const size_t depth = levels_.size();
+    if (depth >= static_cast<size_t>(kMaxDepth) || !lua_checkstack(L_, 4)) {
       tooDeep_ = true;
       return false;
     }
-    lua_createtable(L_, 0, 0);
+    // Siblings tend to share a shape: size the table like the last one closed at this depth.
+    if (sizeHints_.size() <= depth) sizeHints_.resize(depth + 1, 0);
+    const int hint = sizeHints_[depth];
+    if (isArray) lua_createtable(L_, hint, 0);
+    else lua_createtable(L_, 0, hint);
     lua_pushvalue(L_, isArray ? arrayMeta_ : objectMeta_);
     lua_setmetatable(L_, -2);
     levels_.push_back({isArray, 0});
     return true;
   }
 
-  bool Close() {
+  bool Close(rapidjson::SizeType count) {
     levels_.pop_back();
+    sizeHints_[levels_.size()] = count < 1024 ? static_cast<int>(count) : 1024;
     return Place();
   }
 
@@ -135,7 +242,10 @@ class TableBuilder {
   int objectMeta_;
   int arrayMeta_;
   std::vector<Level> levels_;
+  std::vector<int> sizeHints_;
   bool tooDeep_ = false;
+  bool loneSurrogate_ = false;
+  bool numberTooBig_ = false;
 };
 
 // Decodes text into one Lua value on the stack; on failure pushes nil and the message instead.
@@ -143,12 +253,20 @@ void DecodeText(lua_State* L, const char* text, size_t size) {
   const int base = lua_gettop(L);
   luaL_getmetatable(L, kObjectMeta);
   luaL_getmetatable(L, kArrayMeta);
+  // Parsed in place in a copy owned by Lua: strings are then handed over without an extra copy. The
+  // reader's UTF-8 check takes all of a sequence's continuation bytes before judging them, so a text
+  // ending inside a sequence is read up to three bytes past its end: the copy has zeros there.
+  constexpr size_t kPadding = 4;
+  auto* copy = static_cast<char*>(lua_newuserdata(L, size + kPadding));
+  std::memcpy(copy, text, size);
+  std::memset(copy + size, 0, kPadding);
   bool ok = false;
   {
     TableBuilder builder(L, base + 1, base + 2);
     rapidjson::Reader reader;
-    rapidjson::StringStream in(text);
-    constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag | rapidjson::kParseFullPrecisionFlag;
+    rapidjson::InsituStringStream in(copy);
+    constexpr unsigned kFlags =
+        rapidjson::kParseInsituFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
     rapidjson::ParseResult result = reader.Parse<kFlags>(in, builder);
     char message[160];
     if (result) {
@@ -157,6 +275,11 @@ void DecodeText(lua_State* L, const char* text, size_t size) {
       } else {
         std::snprintf(message, sizeof message, "unexpected NUL byte (at offset %zu)", in.Tell());
       }
+    } else if (builder.numberTooBig()) {
+      std::snprintf(message, sizeof message, "%s (at offset %zu)",
+                    rapidjson::GetParseError_En(rapidjson::kParseErrorNumberTooBig), result.Offset());
+    } else if (builder.loneSurrogate()) {
+      std::snprintf(message, sizeof message, "a lone UTF-16 surrogate in a string (at offset %zu)", result.Offset());
     } else if (builder.tooDeep()) {
       std::snprintf(message, sizeof message, "nesting too deep: more than %d levels (at offset %zu)",
                     kMaxDepth, result.Offset());
@@ -246,47 +369,6 @@ EncodeOptions ReadOptions(lua_State* L, int idx) {
   return o;
 }
 
-// Well-formed UTF-8 (no overlongs, no surrogates, at most U+10FFFF); ASCII runs are checked 8 bytes at once.
-bool IsUtf8(const char* text, size_t len) {
-  const auto* s = reinterpret_cast<const unsigned char*>(text);
-  size_t i = 0;
-  while (i < len) {
-    if (len - i >= 8) {
-      uint64_t word;
-      std::memcpy(&word, s + i, 8);
-      if ((word & 0x8080808080808080ull) == 0) {
-        i += 8;
-        continue;
-      }
-    }
-    const unsigned c = s[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t n;
-    unsigned lo = 0x80, hi = 0xbf;
-    if (c >= 0xc2 && c <= 0xdf) n = 1;
-    else if (c >= 0xe0 && c <= 0xef) {
-      n = 2;
-      if (c == 0xe0) lo = 0xa0;
-      if (c == 0xed) hi = 0x9f;
-    } else if (c >= 0xf0 && c <= 0xf4) {
-      n = 3;
-      if (c == 0xf0) lo = 0x90;
-      if (c == 0xf4) hi = 0x8f;
-    } else {
-      return false;
-    }
-    if (len - i <= n) return false;
-    if (s[i + 1] < lo || s[i + 1] > hi) return false;
-    for (size_t k = 2; k <= n; ++k)
-      if ((s[i + k] & 0xc0) != 0x80) return false;
-    i += n + 1;
-  }
-  return true;
-}
-
 enum class TableKind { Array, Object, Auto };
 
 TableKind MarkedKind(lua_State* L, int idx) {
@@ -339,6 +421,7 @@ class Encoder {
       case LUA_TSTRING: {
         size_t len = 0;
         const char* s = lua_tolstring(L_, idx, &len);
+        if (len > 0xffffffffu) return Fail("a string longer than 4 GiB");
         if (!IsUtf8(s, len)) return Fail("invalid UTF-8 in a string");
         return writer_.String(s, static_cast<rapidjson::SizeType>(len));
       }
@@ -396,6 +479,7 @@ class Encoder {
       return Fail(std::string("object keys must be strings, not ") + luaL_typename(L_, keyIdx));
     size_t len = 0;
     const char* s = lua_tolstring(L_, keyIdx, &len);
+    if (len > 0xffffffffu) return Fail("an object key longer than 4 GiB");
     if (!IsUtf8(s, len)) return Fail("invalid UTF-8 in an object key");
     return writer_.Key(s, static_cast<rapidjson::SizeType>(len));
   }

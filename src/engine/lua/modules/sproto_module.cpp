@@ -601,8 +601,9 @@ int LoadProto(lua_State* L) {
 int QueryType(lua_State* L) {
   auto& box = CheckProtoBox(L, 1);
   if (!box.schema) return luaL_argerror(L, 1, "the sproto object was deleted");
-  const char* name = luaL_checkstring(L, 2);
-  const int index = box.schema->FindType(name);
+  size_t len = 0;
+  const char* name = luaL_checklstring(L, 2, &len);
+  const int index = box.schema->FindType(std::string_view(name, len));
   if (index < 0) return 0;
   PushType(L, box.schema, index);
   return 1;
@@ -619,10 +620,12 @@ int QueryProtocol(lua_State* L) {
     const lua_Integer tag = luaL_checkinteger(L, 2);
     if (tag >= 0 && tag <= INT32_MAX) p = box.schema->FindProtocol(static_cast<int>(tag));
   } else {
-    p = box.schema->FindProtocol(std::string_view(luaL_checkstring(L, 2)));
+    size_t len = 0;
+    const char* name = luaL_checklstring(L, 2, &len);
+    p = box.schema->FindProtocol(std::string_view(name, len));
   }
   if (!p) return 0;
-  if (byTag) lua_pushstring(L, p->name.c_str());
+  if (byTag) lua_pushlstring(L, p->name.data(), p->name.size());
   else lua_pushinteger(L, p->tag);
   if (p->request >= 0) PushType(L, box.schema, p->request);
   else lua_pushnil(L);
@@ -684,7 +687,7 @@ int Default(lua_State* L) {
         case FieldType::String: lua_pushliteral(L, ""); break;
         case FieldType::Struct:
           lua_createtable(L, 0, 1);
-          lua_pushstring(L, schema.types[f.structType].name.c_str());
+          lua_pushlstring(L, schema.types[f.structType].name.data(), schema.types[f.structType].name.size());
           lua_setfield(L, -2, "__type");
           break;
       }

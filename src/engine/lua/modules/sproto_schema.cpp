@@ -1,6 +1,7 @@
 #include "engine/lua/modules/sproto_schema.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace engine::lua::sproto {
@@ -109,8 +110,9 @@ bool ReadInteger(const WireField& f, int64_t& out) {
   return false;
 }
 
+// Names only: a NUL byte would cut the name short where Lua looks fields up by C string.
 bool ReadText(const WireField& f, std::string& out) {
-  if (f.isInline) return false;
+  if (f.isInline || std::memchr(f.data, 0, f.size) != nullptr) return false;
   out.assign(reinterpret_cast<const char*>(f.data), f.size);
   return true;
 }
@@ -148,7 +150,7 @@ bool ParseField(const uint8_t* data, size_t size, RawField& raw, std::string& er
     int64_t v = 0;
     switch (w.tag) {
       case 0:
-        if (!ReadText(w, raw.field.name)) return (error = "field name is not a string"), false;
+        if (!ReadText(w, raw.field.name)) return (error = "field name is not a string (or holds a NUL byte)"), false;
         break;
       case 1:
         if (!ReadInteger(w, raw.builtin)) return (error = "bad builtin type"), false;
@@ -221,7 +223,7 @@ bool ParseType(const uint8_t* data, size_t size, Type& type, std::vector<RawFiel
   WireField w;
   while (r.Next(w)) {
     if (w.tag == 0) {
-      if (!ReadText(w, type.name)) return (error = "type name is not a string"), false;
+      if (!ReadText(w, type.name)) return (error = "type name is not a string (or holds a NUL byte)"), false;
     } else if (w.tag == 1) {
       bool ok = ForEachElement(w, [&](const uint8_t* p, size_t n) {
         RawField raw;
@@ -248,7 +250,7 @@ bool ParseProtocol(const uint8_t* data, size_t size, Protocol& p, int typeCount,
     int64_t v = 0;
     switch (w.tag) {
       case 0:
-        if (!ReadText(w, p.name)) return (error = "protocol name is not a string"), false;
+        if (!ReadText(w, p.name)) return (error = "protocol name is not a string (or holds a NUL byte)"), false;
         break;
       case 1:
         if (!ReadInteger(w, v) || v < 0 || v > std::numeric_limits<int>::max())

@@ -1,9 +1,9 @@
-#include "engine/audio/sound_io.h"
+#include "engine/assets/sound_memory_file.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace engine::audio {
+namespace engine {
 namespace {
 
 sf_count_t Length(void* user) { return static_cast<sf_count_t>(static_cast<MemoryFile*>(user)->bytes->size()); }
@@ -37,4 +37,4 @@ SF_VIRTUAL_IO& MemoryReadIo() {
   return io;
 }
 
-}  // namespace engine::audio
+}  // namespace engine

@@ -1,0 +1,160 @@
+#include "engine/ui/font_library.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/core/log.h"
+
+namespace engine {
+namespace {
+
+struct DefaultPath {
+  std::string path;
+  int index = -1;
+};
+DefaultPath& Override() {
+  static DefaultPath p;
+  return p;
+}
+
+// fontconfig's file for Simplified Chinese sans-serif text, with its face index.
+// A configuration of its own, destroyed after the match: nothing of fontconfig stays behind.
+bool FontconfigMatch(std::string& path, int& index) {
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return false;
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=zh-cn"));
+  if (!pattern) {
+    FcConfigDestroy(config);
+    return false;
+  }
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(config, pattern, &result);
+  bool ok = false;
+  if (match) {
+    FcChar8* file = nullptr;
+    FcLangSet* langs = nullptr;
+    // Only a face that really covers Chinese: fontconfig falls back to any font otherwise.
+    bool chinese = FcPatternGetLangSet(match, FC_LANG, 0, &langs) == FcResultMatch &&
+                   FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("zh-cn")) == FcLangEqual;
+    if (chinese && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+      path = reinterpret_cast<const char*>(file);
+      int i = 0;
+      index = FcPatternGetInteger(match, FC_INDEX, 0, &i) == FcResultMatch ? i : 0;
+      ok = true;
+    }
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
+  return ok;
+}
+
+}  // namespace
+
+FontLibrary& FontLibrary::Instance() {
+  static FontLibrary library;
+  return library;
+}
+
+void FontLibrary::SetDefaultFontPath(std::string path, int index) {
+  Override() = DefaultPath{std::move(path), index};
+  FontLibrary& lib = Instance();
+  lib.default_.reset();
+  lib.defaultTried_ = false;
+  lib.defaultSource_.clear();
+}
+
+const std::string& FontLibrary::defaultFontPath() { return Override().path; }
+
+std::unique_ptr<FontFace> FontLibrary::LocateDefault() {
+  std::string error;
+  auto load = [&](const std::string& path, int index) -> std::unique_ptr<FontFace> {
+    auto f = FontFace::Load(path, index < 0 ? 0 : index, error);
+    if (f) defaultSource_ = path;
+    return f;
+  };
+  // An explicit choice that fails is an error worth a line; the automatic search just moves on.
+  if (!Override().path.empty()) {
+    if (auto f = load(Override().path, Override().index)) return f;
+    Log::Error("UI font: " + error + "; looking for a system font instead");
+  }
+  if (const char* env = std::getenv("HEARTH_UI_FONT"); env && *env) {
+    if (auto f = load(env, -1)) return f;
+    Log::Error("UI font: HEARTH_UI_FONT: " + error + "; looking for a system font instead");
+  }
+  std::string path;
+  int index = 0;
+  if (FontconfigMatch(path, index))
+    if (auto f = load(path, index)) return f;
+  // Face 2 of the Noto collection is its Simplified Chinese face.
+  const std::pair<const char*, int> known[] = {
+      {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2},
+      {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 0},
+      {"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", 0},
+      {"/usr/share/fonts/truetype/arphic/uming.ttc", 0},
+  };
+  for (auto [p, i] : known) {
+    std::error_code ec;
+    if (std::filesystem::exists(p, ec))
+      if (auto f = load(p, i)) return f;
+  }
+  Log::Error("UI font: no CJK-capable font found; install fonts-noto-cjk or fonts-wqy-microhei, or name a font "
+             "file with --ui-font or HEARTH_UI_FONT");
+  return nullptr;
+}
+
+FontFace* FontLibrary::Default() {
+  if (!defaultTried_) {
+    defaultTried_ = true;
+    default_ = LocateDefault();
+  }
+  return default_.get();
+}
+
+FontFace* FontLibrary::Find(const std::string& name) {
+  if (name.empty()) return Default();
+  if (auto it = named_.find(name); it != named_.end()) return it->second.get();
+  if (failed_.count(name)) return nullptr;
+  std::string error;
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(name, ec)) {
+    if (auto f = FontFace::Load(name, 0, error)) return (named_[name] = std::move(f)).get();
+    Log::Error("UI font: " + error);
+  } else {
+    Log::Error("UI font: unknown font \"" + name + "\" (neither registered nor a font file)");
+  }
+  failed_[name] = true;
+  return nullptr;
+}
+
+bool FontLibrary::Register(const std::string& name, const std::string& bytes, std::string* error) {
+  std::string e;
+  auto f = FontFace::FromBytes(bytes, 0, e);
+  if (!f) {
+    Log::Error("UI font: font \"" + name + "\": " + e);
+    if (error) *error = e;
+    return false;
+  }
+  named_[name] = std::move(f);
+  failed_.erase(name);
+  return true;
+}
+
+bool FontLibrary::RegisterFile(const std::string& name, const std::string& path, int index, std::string* error) {
+  std::string e;
+  auto f = FontFace::Load(path, index, e);
+  if (!f) {
+    Log::Error("UI font: font \"" + name + "\": " + e);
+    if (error) *error = e;
+    return false;
+  }
+  named_[name] = std::move(f);
+  failed_.erase(name);
+  return true;
+}
+
+}  // namespace engine
