@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
 
 namespace Game {
 
@@ -16,10 +20,51 @@ std::function<void(int)>& HintView::closer() {
   return c;
 }
 
+namespace {
+
+template <typename T>
+T* BindChild(HintView& view, const char* path) {
+  engine::Transform* t = view.FindChild(path);
+  T* c = t ? t->sceneObject()->GetComponent<T>() : nullptr;
+  if (!c) engine::Log::ErrorFormat("HintView: the popup has no \"{0}\"{1}", path, t ? " of the right kind" : "");
+  return c;
+}
+
+}  // namespace
+
+engine::SceneObject* HintView::UIObj() {
+  if (auto* alive = m_UIObj.get(); alive && !alive->destroyRequested()) return alive;
+  m_UIObj = BuildFromTemplate();
+  return m_UIObj.get();
+}
+
+void HintView::Init() {
+  if (!UIObj()) return;
+  txtContent_ = BindChild<engine::Text>(*this, "background/desc");
+  btnConfirm_ = BindChild<engine::Button>(*this, "background/BottomPanel/YesBtn");
+  btnCancel_ = BindChild<engine::Button>(*this, "background/BottomPanel/CancelBtn");
+}
+
+HintView* HintView::ViewOf(int id) {
+  if (open_.empty()) return nullptr;
+  if (id == 0) return open_.back().view.get();
+  for (auto& p : open_)
+    if (p.id == id) return p.view.get();
+  return nullptr;
+}
+
 int HintView::Show(const std::string& content, Action action, Action cancelAction) {
   const int id = ++nextId_;
   const bool withCancel = static_cast<bool>(cancelAction);
-  open_.push_back(Popup{id, std::move(cancelAction)});
+  auto view = std::make_shared<HintView>();
+  view->Init();
+  if (auto* txt = view->txtContent()) txt->SetText(content);
+  if (auto* yes = view->btnConfirm()) yes->onClick.AddListener([id] { Confirm(id); });
+  if (auto* no = view->btnCancel()) {
+    no->sceneObject()->SetActive(withCancel);
+    if (withCancel) no->onClick.AddListener([id] { Cancel(id); });
+  }
+  open_.push_back(Popup{id, std::move(cancelAction), std::move(view)});
   lastContent_ = content;
   actions_.push_back(std::move(action));
   engine::Log::InfoFormat("HintView: {0}", content);
@@ -27,19 +72,21 @@ int HintView::Show(const std::string& content, Action action, Action cancelActio
   return id;
 }
 
-bool HintView::Close(int id, Action* cancel) {
+bool HintView::CloseOpen(int id, Action* cancel) {
   auto it = id == 0 ? (open_.empty() ? open_.end() : open_.end() - 1)
                     : std::find_if(open_.begin(), open_.end(), [id](const Popup& p) { return p.id == id; });
   if (it == open_.end()) return false;
   const int closed = it->id;
   if (cancel) *cancel = std::move(it->cancel);
+  std::shared_ptr<HintView> view = std::move(it->view);
   open_.erase(it);
+  if (view) view->Close();
   if (closer()) closer()(closed);
   return true;
 }
 
 void HintView::Confirm(int id) {
-  if (!Close(id, nullptr)) return;
+  if (!CloseOpen(id, nullptr)) return;
   // The actions queued so far; one that opens a new popup at once queues behind for that popup
   // instead of running again in this confirm (which could never end).
   std::deque<Action> now;
@@ -56,7 +103,7 @@ void HintView::Confirm(int id) {
 
 void HintView::Cancel(int id) {
   Action cancel;
-  if (!Close(id, &cancel)) return;
+  if (!CloseOpen(id, &cancel)) return;
   if (cancel) cancel();
   actions_.clear();
 }

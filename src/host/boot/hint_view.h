@@ -4,14 +4,35 @@
 // drops them all.
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/object.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+#include "host/boot/base_view.h"
+
+
 namespace Game {
 
-class HintView {
+class HintView : public BaseView {
  public:
   using Action = std::function<void()>;
+
+  std::string Path() const override { return "Splash/PopChooseUI"; }
+  std::string Name() const override { return "HintView"; }
+  // Binds txtContent ("background/desc"), btnConfirm ("background/BottomPanel/YesBtn") and btnCancel
+  // ("background/BottomPanel/CancelBtn"); a missing child is logged and left unbound.
+  void Init() override;
+  // Every popup builds its own object: popups open at the same time must not share one.
+  engine::SceneObject* UIObj() override;
+
+  engine::Text* txtContent() const { return txtContent_.get(); }
+  engine::Button* btnConfirm() const { return btnConfirm_.get(); }
+  engine::Button* btnCancel() const { return btnCancel_.get(); }
+  // The view of popup `id` (0: the newest), null when it is not open.
+  static HintView* ViewOf(int id = 0);
 
   // Opens a popup with the content text and returns its id (never 0); the cancel button shows only
   // when cancelAction is given.
@@ -37,14 +58,18 @@ class HintView {
   struct Popup {
     int id = 0;
     Action cancel;
+    std::shared_ptr<HintView> view;
   };
   // Takes popup `id` (0: the newest) off the open list; false when it is not open.
-  static bool Close(int id, Action* cancel);
+  static bool CloseOpen(int id, Action* cancel);
 
   static inline std::vector<Popup> open_;
   static inline std::deque<Action> actions_;
   static inline int nextId_ = 0;
   static inline std::string lastContent_;
+
+  engine::Ref<engine::Text> txtTitle_, txtContent_;
+  engine::Ref<engine::Button> btnConfirm_, btnCancel_;
 };
 
 }  // namespace Game

@@ -1,0 +1,190 @@
+// The splash and the popups on the sample content's real templates: the hand-off after the logo, the
+// progress bar's worked numbers, taps on the start button and on two stacked popups, broken templates.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/application.h"
+#include "engine/core/engine.h"
+#include "engine/core/input.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/screen.h"
+#include "engine/core/transform.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
+#include "engine/ui/ui_rect.h"
+#include "host/boot/game_define.h"
+#include "host/boot/hint_view.h"
+#include "host/boot/update_view.h"
+#include "host/script/lua_manager.h"
+#include "support/log_capture.h"
+#include "support/test_support.h"
+
+namespace {
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+const fs::path kContent = fs::path(__FILE__).parent_path() / "../../../content/Resources";
+
+class LauncherViews : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy(kContent, package.path() / "Resources", fs::copy_options::recursive);
+    Application::SetPackageFolder(package.str());
+    Screen::SetSize(1080, 1920);
+    SceneObject::Create("EventSystem")->AddComponent<EventSystem>();
+    Game::UpdateView::links().afterLogo = [this] { ++handOffs; };
+    Game::UpdateView::links().startLoadGame = [this] { ++starts; };
+    ASSERT_NE(Game::GameDefine::UICanvas(), nullptr);
+  }
+  void TearDown() override {
+    while (Game::HintView::IsOpen()) Game::HintView::Cancel();
+    Game::UpdateView::links() = {};
+  }
+  template <typename Pred>
+  bool StepUntil(Pred done, int maxFrames = 600) {
+    for (int i = 0; i < maxFrames && !done(); ++i) engine.Step();
+    return done();
+  }
+  void Tap(float x, float y) {
+    Input::SetTouches({Touch{0, Vector2{x, y}, Vector2{0, 0}, TouchPhase::Began}});
+    engine.Step();
+    Input::SetTouches({Touch{0, Vector2{x, y}, Vector2{0, 0}, TouchPhase::Ended}});
+    engine.Step();
+    Input::SetTouches({});
+    engine.Step();
+  }
+  static float WorldCentreX(SceneObject* go) {
+    Vector3 c[4];
+    static_cast<UiRect*>(go->transform())->GetWorldCorners(c);
+    return (c[0].x + c[2].x) / 2;
+  }
+  hearth::test::TempDir package;
+  Engine engine{EngineOptions{1.0 / 60.0, true}};
+  int handOffs = 0, starts = 0;
+};
+
+TEST_F(LauncherViews, TheHandOffWaitsForTheLogoEndAfterThePanelIsBuilt) {
+  auto view = Game::BaseView::CreateView<Game::UpdateView>();
+  ASSERT_TRUE(StepUntil([&] { return view->loaded(); }));
+  ASSERT_NE(view->splashLoadingGo(), nullptr);
+  ASSERT_NE(view->animGo(), nullptr) << "the logo is still playing";
+  EXPECT_EQ(handOffs, 0);
+  EXPECT_EQ(view->UIObj()->transform()->GetChild(0)->sceneObject(), view->splashLoadingGo()) << "the panel is drawn beneath";
+  EXPECT_FALSE(view->StartBtn()->sceneObject()->activeSelf()) << "buttons hidden until the update flow is done";
+  EXPECT_FALSE(view->GetGo("Frame/top/Logo_cn")->activeSelf());
+  EXPECT_TRUE(view->GetGo("Frame/top/Logo_tc")->activeSelf());
+  ASSERT_TRUE(StepUntil([&] { return handOffs > 0; })) << "the 2 s logo clip raises logo_end";
+  EXPECT_EQ(view->animGo(), nullptr);
+  for (int i = 0; i < 30; ++i) engine.Step();
+  EXPECT_EQ(handOffs, 1) << "exactly once";
+  view->Close();
+}
+
+TEST_F(LauncherViews, ALogoEndBeforeThePanelHandsOffWhenThePanelExists) {
+  auto view = Game::BaseView::CreateView<Game::UpdateView>();
+  ASSERT_TRUE(StepUntil([&] { return view->animGo() != nullptr; }));
+  view->LogoAnimCompleted();
+  EXPECT_EQ(handOffs, 0) << "no panel yet";
+  ASSERT_TRUE(StepUntil([&] { return view->loaded(); }));
+  EXPECT_EQ(handOffs, 1);
+  EXPECT_EQ(view->animGo(), nullptr);
+  for (int i = 0; i < 150; ++i) engine.Step();  // past the clip's own end: the logo is gone already
+  EXPECT_EQ(handOffs, 1);
+  view->Close();
+}
+
+TEST_F(LauncherViews, ProgressMovesFillAndHandleAlongTheBar) {
+  auto view = Game::BaseView::CreateView<Game::UpdateView>();
+  ASSERT_TRUE(StepUntil([&] { return view->loaded(); }));
+  view->StartHotUpdate();
+  engine.Step();
+  // The bar is 900 wide with 20 inset on each side: the fill spans 860, the handle starts at its left.
+  EXPECT_FLOAT_EQ(view->HandleMoveX(), 860);
+  EXPECT_FLOAT_EQ(view->HandleStartX(), -430);
+  view->SetProgress(50);
+  engine.Step();
+  EXPECT_FLOAT_EQ(view->FillImg()->fillAmount(), 0.5f);
+  EXPECT_FLOAT_EQ(view->Handle()->transform()->localPosition().x, 0);
+  EXPECT_NEAR(WorldCentreX(view->Handle()), 540, 0.01) << "half-way is the screen's centre";
+  ASSERT_TRUE(Common::Utils::LuaManager::links().splashProgress);
+  Common::Utils::LuaManager::links().splashProgress(100);  // the script host's hand-off
+  EXPECT_FLOAT_EQ(view->Handle()->transform()->localPosition().x, 430);
+  view->SetProgressText("12%");
+  view->Reset();
+  EXPECT_FLOAT_EQ(view->FillImg()->fillAmount(), 0);
+  EXPECT_FLOAT_EQ(view->Handle()->transform()->localPosition().x, 430) << "Reset leaves the handle";
+  view->Hide();
+  EXPECT_EQ(view->FillImg(), nullptr);
+  view->SetProgress(10);  // harmless after Hide
+  view->SetStatusText("x");
+  view->Close();
+  view.reset();
+  EXPECT_FALSE(Common::Utils::LuaManager::links().splashProgress) << "a gone view leaves no hand-off behind";
+}
+
+TEST_F(LauncherViews, TappingTheStartButtonStartsTheGameOnce) {
+  auto view = Game::BaseView::CreateView<Game::UpdateView>();
+  ASSERT_TRUE(StepUntil([&] { return view->loaded() && handOffs == 1; }));
+  view->ShowLoadGameView();
+  engine.Step();
+  Tap(540, 1000);  // the bare panel
+  EXPECT_EQ(starts, 0);
+  Tap(540, 360);   // the button: 500 x 160 centred 360 above the bottom
+  EXPECT_EQ(starts, 1);
+  EXPECT_FALSE(view->StartBtn()->sceneObject()->activeSelf());
+  EXPECT_TRUE(view->LoadingRect()->activeSelf());
+  Tap(540, 360);
+  EXPECT_EQ(starts, 1) << "the hidden button takes no second tap";
+  view->Close();
+}
+
+TEST_F(LauncherViews, TwoPopupsShareOneQueueAndCloseOneAtATime) {
+  std::vector<int> ran;
+  const int first = Game::HintView::Show("first", [&] { ran.push_back(1); });
+  const int second = Game::HintView::Show("second", [&] { ran.push_back(2); }, [&] { ran.push_back(-2); });
+  auto* firstObj = Game::HintView::ViewOf(first)->UIObj();
+  auto* secondObj = Game::HintView::ViewOf(second)->UIObj();
+  ASSERT_NE(firstObj, secondObj) << "each popup has its own object";
+  EXPECT_EQ(Game::HintView::ViewOf(second)->txtContent()->text(), "second");
+  EXPECT_FALSE(Game::HintView::ViewOf(first)->btnCancel()->sceneObject()->activeSelf()) << "no cancel action, no cancel button";
+  EXPECT_TRUE(Game::HintView::ViewOf(second)->btnCancel()->sceneObject()->activeSelf());
+  engine.Step();
+  Tap(540 + 200, 960 - 320 + 40 + 70);  // YesBtn of the front popup: panel 900 x 640 centred, bottom row 110 up
+  EXPECT_EQ(ran, (std::vector<int>{1, 2})) << "first in, first out";
+  EXPECT_EQ(Game::HintView::openCount(), 1);
+  EXPECT_TRUE(secondObj->destroyRequested()) << "the pressed popup's object goes";
+  EXPECT_FALSE(firstObj->destroyRequested());
+  EXPECT_EQ(Game::HintView::ViewOf(second), nullptr);
+  EXPECT_EQ(Game::HintView::ViewOf(0), Game::HintView::ViewOf(first));
+}
+
+TEST_F(LauncherViews, MissingChildrenAreNamedAndTheSettersStayHarmless) {
+  hearth::test::WriteFile(package.path() / "Resources/Splash/SplashLoading.json", R"({"name": "Bare", "transform": {"kind": "UiRect"}})");
+  hearth::test::WriteFile(package.path() / "Resources/Splash/PopChooseUI.json", "{ not json");
+  hearth::test::LogCapture log;
+  auto view = Game::BaseView::CreateView<Game::UpdateView>();
+  ASSERT_TRUE(StepUntil([&] { return view->loaded(); }));
+  view->SetProgress(50);
+  view->ShowLoadGameView();
+  auto errors = log.Errors();
+  auto has = [&](const std::string& part) {
+    for (auto& e : errors)
+      if (e.find(part) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(has("UpdateView: the splash has no \"Fill\"")) << ::testing::PrintToString(errors);
+  EXPECT_TRUE(has("Loading/bottom/SplashBar/Fill Area/Handle"));
+  bool ran = false;
+  Game::HintView::Show("broken", [&] { ran = true; });
+  errors = log.Errors();
+  EXPECT_TRUE(has("HintView: the view template \"Splash/PopChooseUI\" cannot be built")) << ::testing::PrintToString(errors);
+  Game::HintView::Confirm();
+  EXPECT_TRUE(ran) << "the queue works without a popup object";
+  view->Close();
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+// Script bridges driven as a player would: taps through the event system to EventTriggerListener's
+// script events, drags that swallow the click, taps on empty space, events passed down, and LuaBridge
+// binding a script instance from luaComponentMap.
+#include <gtest/gtest.h>
+
+#include <lua.hpp>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/assets/template.h"
+#include "engine/core/engine.h"
+#include "engine/core/input.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/screen.h"
+#include "engine/core/transform.h"
+#include "engine/ui/event_system.h"
+#include "host/script/event_trigger_listener.h"
+#include "host/script/lua_bridge.h"
+#include "host/script/lua_manager.h"
+#include "host/script/pointer_helpers.h"
+#include "support/log_capture.h"
+
+namespace {
+
+using namespace engine;
+using Common::Utils::EventTriggerListener;
+using Common::Utils::LuaManager;
+
+// 1080 x 1920, UI units are pixels. Card spans x 340..740, y 860..1060; Stack holds three 200 x 200
+// layers at the top-left (x 100..300, y 1620..1820), Over in front.
+const char* kScreen = R"({
+  "name": "Canvas", "layer": "UI", "transform": {"kind": "UiRect"},
+  "components": [{"type": "Engine.UI.Canvas"}, {"type": "Engine.UI.CanvasScaler"}, {"type": "Engine.UI.GraphicRaycaster"}],
+  "children": [
+    {"name": "Card", "layer": "UI", "transform": {"kind": "UiRect", "sizeDelta": [400, 200]}, "components": [{"type": "Engine.UI.Image"}]},
+    {"name": "Bottom", "layer": "UI", "transform": {"kind": "UiRect", "anchoredPosition": [-340, 760], "sizeDelta": [200, 200]}, "components": [{"type": "Engine.UI.Image"}]},
+    {"name": "Middle", "layer": "UI", "transform": {"kind": "UiRect", "anchoredPosition": [-340, 760], "sizeDelta": [200, 200]}, "components": [{"type": "Engine.UI.Image"}]},
+    {"name": "Top", "layer": "UI", "transform": {"kind": "UiRect", "anchoredPosition": [-340, 760], "sizeDelta": [200, 200]}, "components": [{"type": "Engine.UI.Image"}]},
+    {"name": "Over", "layer": "UI", "transform": {"kind": "UiRect", "anchoredPosition": [-340, 760], "sizeDelta": [200, 200]}, "components": [{"type": "Engine.UI.Image"}]}
+  ]})";
+
+class ScriptBridges : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Screen::SetSize(1080, 1920);
+    SceneObject::Create("EventSystem")->AddComponent<EventSystem>();
+    std::string error;
+    root = Template::Instantiate(nlohmann::json::parse(kScreen), nullptr, &error);
+    ASSERT_NE(root, nullptr) << error;
+    host = LuaManager::Instance();
+    host->InitLuaEnv();
+    L = host->LuaEnv()->state();
+    ASSERT_EQ(luaL_dostring(L, R"(
+      events = {}
+      Common.Utils.LuaManager.Instance:SetDispathcLuaEventFunc(function(id, data)
+        events[#events + 1] = tostring(id)
+      end))"), LUA_OK) << lua_tostring(L, -1);
+    engine.Step();
+  }
+  std::string Events() {
+    luaL_dostring(L, "return table.concat(events, ',')");
+    std::string s = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    luaL_dostring(L, "events = {}");
+    return s;
+  }
+  void Touch(float x, float y, TouchPhase phase) {
+    Input::SetTouches({engine::Touch{0, Vector2{x, y}, Vector2{0, 0}, phase}});
+    engine.Step();
+  }
+  void Tap(float x, float y) {
+    Touch(x, y, TouchPhase::Began);
+    Touch(x, y, TouchPhase::Ended);
+    Input::SetTouches({});
+    engine.Step();
+  }
+  SceneObject* Child(const char* name) { return root->transform()->Find(name)->sceneObject(); }
+  Engine engine{EngineOptions{1.0 / 60.0, true}};
+  SceneObject* root = nullptr;
+  LuaManager* host = nullptr;
+  lua_State* L = nullptr;
+};
+
+TEST_F(ScriptBridges, TapsReachScriptEventsWithTheirIds) {
+  SceneObject* card = Child("Card");
+  auto* listener = EventTriggerListener::Get(card);
+  EXPECT_EQ(EventTriggerListener::Get(card), listener) << "Get adds one listener only";
+  const std::string id = std::to_string(card->GetInstanceID());
+  EXPECT_EQ(listener->SetEventHandle(EventTriggerType::PointerClick), id + "PointerClick");
+  EXPECT_EQ(listener->SetEventHandle(EventTriggerType::PointerDown), id + "PointerDown");
+  EXPECT_EQ(listener->SetEventHandle(EventTriggerType::Submit), id + "Submit");
+  EXPECT_EQ(listener->HandlerFor(EventTriggerType::Submit), nullptr) << "Submit registers nothing";
+  Tap(540, 960);
+  EXPECT_EQ(Events(), id + "PointerDown," + id + "PointerClick");
+  Tap(100, 100);
+  EXPECT_EQ(Events(), "") << "a tap elsewhere";
+  BaseEventData submit(EventSystem::current());
+  ExecuteEvent(card, EventTriggerType::Submit, submit);
+  EXPECT_EQ(Events(), "");
+}
+
+TEST_F(ScriptBridges, AClickThatEndsADragIsSwallowed) {
+  SceneObject* card = Child("Card");
+  auto* listener = EventTriggerListener::Get(card);
+  const std::string id = std::to_string(card->GetInstanceID());
+  for (auto k : {EventTriggerType::PointerClick, EventTriggerType::BeginDrag, EventTriggerType::EndDrag})
+    listener->SetEventHandle(k);
+  // Direct engine callbacks: a click between begin and end drag does nothing.
+  PointerEventData data(EventSystem::current());
+  listener->OnBeginDrag(data);
+  EXPECT_TRUE(listener->OnDraging());
+  listener->OnPointerClick(data);
+  listener->OnEndDrag(data);
+  EXPECT_FALSE(listener->OnDraging());
+  listener->OnPointerClick(data);
+  EXPECT_EQ(Events(), id + "BeginDrag," + id + "EndDrag," + id + "PointerClick");
+}
+
+TEST_F(ScriptBridges, EmptySpaceTapsSendTheirCodeOncePerPress) {
+  auto* empty = SceneObject::Create("Empty")->AddComponent<Common::Utils::EventTriggerEmptyListener>();
+  empty->RegisterEvent(77);
+  engine.Step();
+  Touch(540, 960, TouchPhase::Began);  // on the card (layer UI)
+  Touch(540, 960, TouchPhase::Ended);
+  EXPECT_EQ(Events(), "");
+  Touch(900, 300, TouchPhase::Began);  // bare scene
+  for (int i = 0; i < 5; ++i) Touch(900, 300, TouchPhase::Stationary);
+  Touch(900, 300, TouchPhase::Ended);
+  EXPECT_EQ(Events(), "77");
+}
+
+TEST_F(ScriptBridges, PassEventReachesTheTwoObjectsBeneath) {
+  auto* pass = Child("Over")->AddComponent<Common::Utils::PassEventHander>();
+  pass->depth = 2;
+  int bottom = 0, middle = 0, top = 0;
+  auto count = [](int& n) { return [&n](SceneObject*, BaseEventData&) { ++n; }; };
+  EventTriggerListener::Get(Child("Bottom"))->SetEventHandle(EventTriggerType::PointerClick, count(bottom));
+  EventTriggerListener::Get(Child("Middle"))->SetEventHandle(EventTriggerType::PointerClick, count(middle));
+  EventTriggerListener::Get(Child("Top"))->SetEventHandle(EventTriggerType::PointerClick, count(top));
+  Tap(200, 1720);
+  EXPECT_EQ(top, 1);
+  EXPECT_EQ(middle, 1);
+  EXPECT_EQ(bottom, 0) << "depth 2 stops after two objects";
+}
+
+TEST_F(ScriptBridges, LuaBridgeLinksValuesInOrderBeforeAwake) {
+  ASSERT_EQ(luaL_dostring(L, R"(
+    calls = {}
+    luaComponentMap = { Mover = {} }
+    Mover = {}
+    function Mover:CreateInst(className)
+      local inst = { }
+      function inst:LinkValue(k, v) calls[#calls + 1] = k .. '=' .. v end
+      function inst:Awake() calls[#calls + 1] = 'Awake' .. (self.owner and '+owner' or '') end
+      luaComponentMap[className].m1 = inst
+      return 'm1'
+    end)"), LUA_OK) << lua_tostring(L, -1);
+  auto* go = SceneObject::Create("Mover");
+  go->SetActive(false);
+  auto* bridge = go->AddComponent<Framework::Lua::LuaBridge>();
+  bridge->ScriptName = "Mover";
+  bridge->LuaKV = {{"speed", 2.5f}, {"range", 10.f}};
+  go->SetActive(true);
+  luaL_dostring(L, "return table.concat(calls, ',')");
+  EXPECT_STREQ(lua_tostring(L, -1), "speed=2.5,range=10.0,Awake+owner");
+  lua_pop(L, 1);
+  EXPECT_EQ(bridge->instName(), "m1");
+  ASSERT_NE(bridge->luaObj(), nullptr);
+  EXPECT_EQ(bridge->luaObj()->owner(), bridge);
+}
+
+TEST_F(ScriptBridges, LuaBridgeFailuresAreLoggedAndLeaveNoInstance) {
+  ASSERT_EQ(luaL_dostring(L, R"(
+    luaComponentMap = { NoAwake = {} }
+    NoAwake = { CreateInst = function(self, c) luaComponentMap[c].a = {} return 'a' end }
+    Lost = { CreateInst = function() return 'nowhere' end })"), LUA_OK);
+  struct Case {
+    const char* script;
+    const char* error;
+    bool bound;
+  } cases[] = {{"Missing", "no script class Missing", false},
+               {"Lost", "luaComponentMap has no class Lost", false},
+               {"NoAwake", "no such function Awake", true}};
+  for (const auto& c : cases) {
+    hearth::test::LogCapture log;
+    auto* go = SceneObject::Create(c.script);
+    go->SetActive(false);
+    auto* bridge = go->AddComponent<Framework::Lua::LuaBridge>();
+    bridge->ScriptName = c.script;
+    go->SetActive(true);
+    auto errors = log.Errors();
+    ASSERT_EQ(errors.size(), 1u) << c.script;
+    EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
+    EXPECT_EQ(bridge->luaObj() != nullptr, c.bound) << c.script;
+  }
+}
+
+}  // namespace
