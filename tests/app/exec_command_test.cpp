@@ -170,3 +170,16 @@ TEST(ExecCommand, BadDeviceProfilesAndSettingsAreUsageErrors) {
 }
 
 }  // namespace
+
+// Settings of the package reach the device layer in a real run: the group-link host is the package's own.
+TEST(ExecCommand, ThePackagesGroupLinkHostIsUsed) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "pkg");
+  WriteFile(dir.path() / "pkg" / "settings.json", R"({"qqGroupHost": "groups.example.test"})");
+  WriteFile(dir.path() / "jump.lua", "Game.Plat.DeviceUtil.Device:JumpQQGroup('k&1') Engine.Application.Quit()");
+  auto r = RunCommand(std::string(HEARTH_BINARY) + " exec --fast --data " + dir.str() + "/data --package " + dir.str() +
+                      "/pkg " + dir.str() + "/jump.lua");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("OpenURL https://groups.example.test/cgi-bin/qm/qr?k=k%261&jump_from=webapi"), std::string::npos)
+      << r.output;
+}

@@ -1,10 +1,8 @@
 #include "engine/audio/sound_data.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "engine/assets/audio_clip.h"
 #include "engine/assets/sound_memory_file.h"
+#include "engine/core/file_read.h"
 
 namespace engine::audio {
 
@@ -36,14 +34,9 @@ std::shared_ptr<const SoundData> SoundData::FromClip(const AudioClip& clip, std:
 }
 
 std::shared_ptr<const SoundData> SoundData::FromFile(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read sound file '" + path + "'";
-    return nullptr;
-  }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = "cannot read sound file '" + path + "'";
+  std::string bytes, why;
+  if (!ReadWholeFile(path, bytes, why)) {
+    error = "cannot read sound file: " + why;
     return nullptr;
   }
   return FromBytes(std::move(bytes), path, error);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace engine {
 
 bool ReadWholeFile(const std::filesystem::path& path, std::string& out, std::string& error) {
@@ -18,6 +20,9 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& out, std::str
     error = "cannot read " + path.string() + ": " + std::strerror(errno);
     return false;
   }
+  // Sized up front: growing a string chunk by chunk copies a large file several times over.
+  struct stat st {};
+  if (::fstat(::fileno(f), &st) == 0 && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
   char buffer[65536];
   size_t n = 0;
   while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);

@@ -20,13 +20,7 @@ const char kTracebackKey = 0;
 
 // Message handler: keeps the traceback beside the message, for the host's error format.
 int MessageHandler(lua_State* L) {
-  const char* msg = lua_tostring(L, 1);
-  if (!msg) {
-    if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING) msg = lua_tostring(L, -1);
-    else msg = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
-  }
-  lua_pushstring(L, msg);
-  luaL_traceback(L, L, nullptr, 1);
+  PushMessageAndTraceback(L);
   lua_rawsetp(L, LUA_REGISTRYINDEX, &kTracebackKey);
   return 1;
 }
@@ -446,6 +440,16 @@ bool FunctionRef::Push(lua_State*& L) const {
   if (!L) return false;
   lua_rawgeti(L, LUA_REGISTRYINDEX, ref_);
   return true;
+}
+
+void PushMessageAndTraceback(lua_State* L) {
+  const char* msg = lua_tostring(L, 1);
+  if (!msg) {
+    if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING) msg = lua_tostring(L, -1);
+    else msg = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+  }
+  lua_pushstring(L, msg);
+  luaL_traceback(L, L, nullptr, 1);
 }
 
 }  // namespace engine::lua

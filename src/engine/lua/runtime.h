@@ -54,4 +54,8 @@ class Runtime {
   Runtime* previous_ = nullptr;
 };
 
+// For message handlers: pushes the error object at index 1 as text (its __tostring, or what kind of value it
+// is) followed by the traceback of the failing frame; returns with those two values on the stack.
+void PushMessageAndTraceback(lua_State* L);
+
 }  // namespace engine::lua

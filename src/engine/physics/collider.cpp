@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/transform.h"
+#include "engine/physics/ray_slabs.h"
 
 namespace engine {
 
@@ -28,30 +29,12 @@ bool BoxCollider::Raycast(const Ray& ray, float maxDistance, RaycastHit& hit) co
   const Vector3 d = toLocal.MultiplyVector(ray.direction);
   const Vector3 half = size * 0.5f;
   const Vector3 lo = center - half, hi = center + half;
-  float tmin = -3.4e38f, tmax = 3.4e38f;
-  int axis = -1;
-  float sign = 0;
   const float os[3] = {o.x, o.y, o.z}, ds[3] = {d.x, d.y, d.z}, los[3] = {lo.x, lo.y, lo.z}, his[3] = {hi.x, hi.y, hi.z};
-  for (int i = 0; i < 3; ++i) {
-    if (std::fabs(ds[i]) < 1e-12f) {
-      if (os[i] < los[i] || os[i] > his[i]) return false;
-      continue;
-    }
-    float t1 = (los[i] - os[i]) / ds[i], t2 = (his[i] - os[i]) / ds[i];
-    float s = -1;
-    if (t1 > t2) {
-      std::swap(t1, t2);
-      s = 1;
-    }
-    if (t1 > tmin) {
-      tmin = t1;
-      axis = i;
-      sign = s;
-    }
-    tmax = std::min(tmax, t2);
-    if (tmin > tmax) return false;
-  }
-  if (tmax < 0) return false;
+  SlabHit slab;
+  if (!RaySlabs(os, ds, los, his, slab)) return false;
+  const float tmin = slab.tmin;
+  const int axis = slab.axis;
+  const float sign = slab.sign;
   const bool inside = tmin < 0;
   const float tl = inside ? 0 : tmin;
   const Vector3 localPoint = o + d * tl;

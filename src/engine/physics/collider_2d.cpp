@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/transform.h"
+#include "engine/physics/ray_slabs.h"
 
 namespace engine {
 
@@ -61,37 +62,17 @@ bool BoxCollider2D::OverlapPoint(Vector2 point) const {
 
 bool BoxCollider2D::RaycastLocal(Vector2 o, Vector2 d, float& t, Vector2& normal) const {
   const Vector2 lo = offset - size * 0.5f, hi = offset + size * 0.5f;
-  float tmin = -3.4e38f, tmax = 3.4e38f;
-  int axis = -1;
-  float sign = 0;
   const float os[2] = {o.x, o.y}, ds[2] = {d.x, d.y}, los[2] = {lo.x, lo.y}, his[2] = {hi.x, hi.y};
-  for (int i = 0; i < 2; ++i) {
-    if (std::fabs(ds[i]) < 1e-12f) {
-      if (os[i] < los[i] || os[i] > his[i]) return false;
-      continue;
-    }
-    float t1 = (los[i] - os[i]) / ds[i], t2 = (his[i] - os[i]) / ds[i];
-    float s = -1;
-    if (t1 > t2) {
-      std::swap(t1, t2);
-      s = 1;
-    }
-    if (t1 > tmin) {
-      tmin = t1;
-      axis = i;
-      sign = s;
-    }
-    tmax = std::min(tmax, t2);
-    if (tmin > tmax) return false;
-  }
-  if (tmax < 0) return false;
+  SlabHit slab;
+  if (!RaySlabs(os, ds, los, his, slab)) return false;
+  const float tmin = slab.tmin;
   if (tmin < 0) {
     t = 0;
     normal = Vector2{0, 0};
     return true;
   }
   t = tmin;
-  normal = axis == 0 ? Vector2{sign, 0} : Vector2{0, sign};
+  normal = slab.axis == 0 ? Vector2{slab.sign, 0} : Vector2{0, slab.sign};
   return true;
 }
 

@@ -131,30 +131,28 @@ FontFace* FontLibrary::Find(const std::string& name) {
   return nullptr;
 }
 
+bool FontLibrary::Adopt(const std::string& name, std::unique_ptr<FontFace> face, const std::string& why,
+                        std::string* error) {
+  if (!face) {
+    Log::Error("UI font: font \"" + name + "\": " + why);
+    if (error) *error = why;
+    return false;
+  }
+  named_[name] = std::move(face);
+  failed_.erase(name);
+  return true;
+}
+
 bool FontLibrary::Register(const std::string& name, const std::string& bytes, std::string* error) {
   std::string e;
   auto f = FontFace::FromBytes(bytes, 0, e);
-  if (!f) {
-    Log::Error("UI font: font \"" + name + "\": " + e);
-    if (error) *error = e;
-    return false;
-  }
-  named_[name] = std::move(f);
-  failed_.erase(name);
-  return true;
+  return Adopt(name, std::move(f), e, error);
 }
 
 bool FontLibrary::RegisterFile(const std::string& name, const std::string& path, int index, std::string* error) {
   std::string e;
   auto f = FontFace::Load(path, index, e);
-  if (!f) {
-    Log::Error("UI font: font \"" + name + "\": " + e);
-    if (error) *error = e;
-    return false;
-  }
-  named_[name] = std::move(f);
-  failed_.erase(name);
-  return true;
+  return Adopt(name, std::move(f), e, error);
 }
 
 }  // namespace engine

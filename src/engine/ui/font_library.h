@@ -32,6 +32,8 @@ class FontLibrary {
 
  private:
   std::unique_ptr<FontFace> LocateDefault();
+  // Keeps a loaded face under its name, or reports why it could not be loaded.
+  bool Adopt(const std::string& name, std::unique_ptr<FontFace> face, const std::string& why, std::string* error);
   std::unique_ptr<FontFace> default_;
   bool defaultTried_ = false;
   std::string defaultSource_;

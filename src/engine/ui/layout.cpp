@@ -99,11 +99,16 @@ void LayoutRebuilder::Rebuild(UiRect& rect) {
   --g_rebuilding;
 }
 
-float LayoutUtility::GetMinSize(const UiRect& rect, int axis) {
+namespace {
+
+// The value of the highest-priority layout element that gives one (negative means "no opinion"); among equal
+// priorities the largest wins.
+template <class Get>
+float BestLayoutValue(const UiRect& rect, Get get) {
   float best = 0;
   int priority = -1 << 30;
   ForEachActive<ILayoutElement>(rect.sceneObject(), [&](ILayoutElement& e) {
-    float v = axis == 0 ? e.minWidth() : e.minHeight();
+    const float v = get(e);
     if (v < 0) return;
     if (e.layoutPriority() > priority) {
       priority = e.layoutPriority();
@@ -115,37 +120,21 @@ float LayoutUtility::GetMinSize(const UiRect& rect, int axis) {
   return best;
 }
 
+}  // namespace
+
+float LayoutUtility::GetMinSize(const UiRect& rect, int axis) {
+  return BestLayoutValue(rect, [axis](ILayoutElement& e) { return axis == 0 ? e.minWidth() : e.minHeight(); });
+}
+
 float LayoutUtility::GetPreferredSize(const UiRect& rect, int axis) {
-  float best = 0;
-  int priority = -1 << 30;
-  ForEachActive<ILayoutElement>(rect.sceneObject(), [&](ILayoutElement& e) {
-    float v = axis == 0 ? e.preferredWidth() : e.preferredHeight();
-    if (v < 0) return;
-    if (e.layoutPriority() > priority) {
-      priority = e.layoutPriority();
-      best = v;
-    } else if (e.layoutPriority() == priority && v > best) {
-      best = v;
-    }
-  });
+  const float best = BestLayoutValue(
+      rect, [axis](ILayoutElement& e) { return axis == 0 ? e.preferredWidth() : e.preferredHeight(); });
   // Never below the minimum.
   return std::max(best, GetMinSize(rect, axis));
 }
 
 float LayoutUtility::GetFlexibleSize(const UiRect& rect, int axis) {
-  float best = 0;
-  int priority = -1 << 30;
-  ForEachActive<ILayoutElement>(rect.sceneObject(), [&](ILayoutElement& e) {
-    float v = axis == 0 ? e.flexibleWidth() : e.flexibleHeight();
-    if (v < 0) return;
-    if (e.layoutPriority() > priority) {
-      priority = e.layoutPriority();
-      best = v;
-    } else if (e.layoutPriority() == priority && v > best) {
-      best = v;
-    }
-  });
-  return best;
+  return BestLayoutValue(rect, [axis](ILayoutElement& e) { return axis == 0 ? e.flexibleWidth() : e.flexibleHeight(); });
 }
 
 }  // namespace engine

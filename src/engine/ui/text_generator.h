@@ -127,7 +127,6 @@ class TextGenerator {
   Vector2 extents_{0, 0};
   float sizeUsed_ = 0;
   const FontFace* face_ = nullptr;
-  float baseSize_ = 0;
 };
 
 }  // namespace engine

@@ -7,13 +7,7 @@ namespace {
 
 // Keeps the traceback of the failing frame beside the message: the message becomes { message, traceback }.
 int Traceback(lua_State* L) {
-  const char* msg = lua_tostring(L, 1);
-  if (!msg) {
-    if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING) msg = lua_tostring(L, -1);
-    else msg = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
-  }
-  lua_pushstring(L, msg);
-  luaL_traceback(L, L, nullptr, 1);
+  engine::lua::PushMessageAndTraceback(L);
   return 2;
 }
 

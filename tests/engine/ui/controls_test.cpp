@@ -22,6 +22,7 @@
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_rect.h"
 #include "support/log_capture.h"
+#include "support/touch_input.h"
 
 namespace {
 
@@ -97,14 +98,8 @@ class ControlsTest : public ::testing::Test {
     Transform* t = root->transform()->Find(path);
     return t ? t->sceneObject()->GetComponent<T>() : nullptr;
   }
-  void Touch(float x, float y, TouchPhase phase) {
-    Input::SetTouches({engine::Touch{0, Vector2{x, y}, Vector2{0, 0}, phase}});
-    engine.Step();
-  }
-  void Tap(float x, float y) {
-    Touch(x, y, TouchPhase::Began);
-    Touch(x, y, TouchPhase::Ended);
-  }
+  void Touch(float x, float y, TouchPhase phase) { hearth::test::TouchFrame(engine, x, y, phase); }
+  void Tap(float x, float y) { hearth::test::TapAt(engine, x, y); }
   Engine engine{EngineOptions{1.0 / 60.0, true}};
   SceneObject* root = nullptr;
 };

@@ -17,6 +17,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic_raycaster.h"
 #include "engine/ui/ui_rect.h"
+#include "support/touch_input.h"
 
 namespace {
 
@@ -73,12 +74,7 @@ class GraphicRaycasterTest : public ::testing::Test {
     EventSystem::current()->RaycastAll(data, hits);
     return hits.empty() ? "" : hits.front().sceneObject->name();
   }
-  void Tap(float x, float y) {
-    Input::SetTouches({Touch{0, Vector2{x, y}, Vector2{0, 0}, TouchPhase::Began}});
-    engine.Step();
-    Input::SetTouches({Touch{0, Vector2{x, y}, Vector2{0, 0}, TouchPhase::Ended}});
-    engine.Step();
-  }
+  void Tap(float x, float y) { hearth::test::TapAt(engine, x, y); }
   Engine engine{EngineOptions{1.0 / 60.0, true}};
   SceneObject* root = nullptr;
 };

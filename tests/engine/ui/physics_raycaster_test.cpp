@@ -14,6 +14,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/event_trigger.h"
 #include "engine/ui/physics_raycaster.h"
+#include "support/touch_input.h"
 
 namespace {
 
@@ -36,12 +37,7 @@ class PhysicsRaycasterTest : public ::testing::Test {
     });
     return t;
   }
-  void Tap(float x, float y) {
-    Input::SetTouches({Touch{0, Vector2{x, y}, Vector2{0, 0}, TouchPhase::Began}});
-    engine.Step();
-    Input::SetTouches({Touch{0, Vector2{x, y}, Vector2{0, 0}, TouchPhase::Ended}});
-    engine.Step();
-  }
+  void Tap(float x, float y) { hearth::test::TapAt(engine, x, y); }
   Engine engine{EngineOptions{1.0 / 60.0, true}};
   SceneObject* camera = nullptr;
   std::string clicked;
