@@ -150,7 +150,12 @@ void Canvas::FitRootToScreen() {
   if (!r) return;
   const float s = scaleFactor();
   const int w = Screen::width(), h = Screen::height();
-  if (w == fittedWidth_ && h == fittedHeight_ && s == fittedScale_ && r->pivot().Equals(fittedPivot_)) return;
+  const Vector3 placed{static_cast<float>(w) * r->pivot().x, static_cast<float>(h) * r->pivot().y, 0};
+  // The root canvas owns its placement: one moved or scaled from outside (a view resetting its local
+  // position, say) is put back, or every rectangle under it would sit off the screen.
+  const bool inPlace = r->localScale().Equals(Vector3{s, s, s}) && (r->position() - placed).sqrMagnitude() < 1e-4f &&
+                       r->localRotation() == Quaternion::identity;
+  if (inPlace && w == fittedWidth_ && h == fittedHeight_ && s == fittedScale_ && r->pivot().Equals(fittedPivot_)) return;
   fittedWidth_ = w;
   fittedHeight_ = h;
   fittedScale_ = s;
@@ -160,7 +165,7 @@ void Canvas::FitRootToScreen() {
   r->SetSizeDelta(Vector2{static_cast<float>(w) / s, static_cast<float>(h) / s});
   r->SetLocalRotation(Quaternion::identity);
   r->SetLocalScale(Vector3{s, s, s});
-  r->SetPosition(Vector3{static_cast<float>(w) * r->pivot().x, static_cast<float>(h) * r->pivot().y, 0});
+  r->SetPosition(placed);
 }
 
 void Canvas::InvalidateTree() {

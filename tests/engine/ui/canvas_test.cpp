@@ -166,3 +166,27 @@ TEST(Canvas, DestroyedGraphicsLeaveTheListBeforeAnyoneReadsIt) {
 }
 
 }  // namespace
+
+TEST(Canvas, ARootCanvasMovedFromOutsideIsPutBackOnTheScreen) {
+  // 720 x 1280 with a 1080 x 1920 reference: factor 2/3, the canvas's pivot at the screen's centre.
+  Tree t;
+  Screen::SetSize(720, 1280);
+  t.canvas->sceneObject()->AddComponent<CanvasScaler>()->referenceResolution = Vector2{1080, 1920};
+  Image* button = t.Add("button", nullptr, {0, -600}, {500, 160});
+  t.e.Step();
+  auto* root = static_cast<UiRect*>(t.canvas->transform());
+  // What a creator placing the canvas "at the origin, scale one" does after the canvas fitted itself.
+  root->SetLocalPosition(Vector3::zero);
+  root->SetLocalScale(Vector3::one);
+  t.e.Step();
+  EXPECT_NEAR(root->position().x, 360, 1e-3);
+  EXPECT_NEAR(root->position().y, 640, 1e-3);
+  EXPECT_NEAR(root->localScale().x, 2.f / 3.f, 1e-6);
+  Vector3 c[4];
+  static_cast<UiRect*>(button->transform())->GetWorldCorners(c);
+  // (540 - 250) x 2/3 = 193.33 .. (540 + 250) x 2/3 = 526.67; (960 - 600 -/+ 80) x 2/3 = 186.67 .. 293.33.
+  EXPECT_NEAR(c[0].x, 193.333f, 1e-2);
+  EXPECT_NEAR(c[2].x, 526.667f, 1e-2);
+  EXPECT_NEAR(c[0].y, 186.667f, 1e-2);
+  EXPECT_NEAR(c[2].y, 293.333f, 1e-2);
+}
