@@ -1,90 +1,52 @@
-// `hearth run [options] [--auto] [--until EVENT]`: boots the app package as a phone would: the entry
-// component, the splash, the update flow against the servers of settings.json, the start button, the
-// scripts.
+// `hearth run [options] [--auto] [--until EVENT] [--timeout SECONDS]`: boots the app package as a phone
+// would: the entry component, the splash, the update flow against the servers of settings.json, the
+// start button, the scripts.
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "app/command_registry.h"
 #include "app/engine_session.h"
 #include "app/options.h"
+#include "app/run_watcher.h"
 #include "engine/core/application.h"
-#include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
+#include "engine/ui/event_system.h"
 #include "host/boot/boot_links.h"
 #include "host/boot/game_entry.h"
 #include "host/boot/game_launcher.h"
-#include "host/boot/hint_view.h"
-#include "host/script/lua_manager.h"
 
 namespace hearth::app {
 namespace {
 
-using Common::Utils::LuaManager;
 using Game::GameLauncher;
+using Until = RunWatcher::Until;
 
 const char* kHelp =
-    "usage: hearth run [options] [--auto] [--until EVENT]\n\n"
+    "usage: hearth run [options] [--auto] [--until EVENT] [--tap X,Y] [--timeout SECONDS]\n\n"
     "Boots the app package (--package DIR) the way the phone does: the entry component, the splash, the\n"
-    "update flow against the servers named by the package's settings.json, the start button, then the\n"
-    "scripts' Main.\n\n"
-    "--auto          confirms every prompt and taps the start button, so the boot runs unattended\n"
-    "--until EVENT   ends the run with exit code 0 once EVENT happens: start-button (the start button is\n"
-    "                shown) or main-awake (the scripts' Main has started); default with --auto: main-awake\n\n"
-    "exit codes: 0 when EVENT happened (or the engine quit with 0); 1 when Main fails to start; 2 for bad\n"
-    "options; 3 when --max-frames frames passed first; 4 when the boot waits at a prompt without --auto;\n"
-    "5 when the store-update popup asks for a newer app.\n\n";
-
-enum class Until { None, StartButton, MainAwake };
-
-// Watches the boot every frame: taps what a player must tap with --auto and ends the run at the event.
-class BootWatcher : public engine::Behaviour {
- public:
-  bool autoTap = false;
-  Until until = Until::None;
-
-  void Update() override {
-    if (engine::Application::QuitRequested()) return;
-    LuaManager* host = LuaManager::IsNull() ? nullptr : LuaManager::Instance();
-    if (host && host->state() == LuaManager::State::FailedStart) return Stop(1, "the scripts' Main failed to start");
-    if (until == Until::MainAwake && host && host->state() == LuaManager::State::Running && host->bInitCompleted)
-      return Stop(0, "");
-    GameLauncher* launcher = GameLauncher::IsNull() ? nullptr : GameLauncher::Instance();
-    if (!launcher) return;
-    if (launcher->state() == GameLauncher::FlowState::Ready) {
-      if (!announcedReady_) {
-        announcedReady_ = true;
-        std::fprintf(stderr, "hearth run: start button shown\n");
-      }
-      if (until == Until::StartButton) return Stop(0, "");
-      if (autoTap) {
-        std::fprintf(stderr, "hearth run: tapping the start button\n");
-        launcher->StartLoadGame();
-      }
-      return;
-    }
-    if (Game::HintView::IsOpen()) {
-      if (!autoTap) {
-        if (until != Until::None) return Stop(4, "the boot waits at a prompt: " + Game::HintView::lastContent());
-        return;
-      }
-      std::fprintf(stderr, "hearth run: confirming \"%s\"\n", Game::HintView::lastContent().c_str());
-      Game::HintView::Confirm();
-    }
-  }
-
- private:
-  void Stop(int code, const std::string& reason) {
-    if (!reason.empty()) std::fprintf(stderr, "hearth run: %s\n", reason.c_str());
-    engine::Application::Quit(code);
-  }
-  bool announcedReady_ = false;
-};
+    "real-name gate, the update flow against the servers named by the package's settings.json, the start\n"
+    "button, then the scripts' Main. The splash states and the downloaded bytes are reported on stderr.\n\n"
+    "--auto             taps what a player must tap: each prompt's confirm button and the start button, as\n"
+    "                   touches at the buttons' screen positions (a retry prompt at most twice)\n"
+    "--until EVENT      ends the run with exit code 0 once EVENT happens: start-button (the start button is\n"
+    "                   shown), main-awake (the scripts' Main has run Awake and Init) or the name of a\n"
+    "                   script event; default with --auto: main-awake\n"
+    "--tap X,Y[@EVENT]  one tap at the screen point X,Y (pixels from the bottom left) once Main has run\n"
+    "                   Awake and Init, or once the script event EVENT has been raised\n"
+    "--timeout SECONDS  wall time allowed for EVENT (default 300)\n"
+    "--fast             (common option) frames back to back instead of paced to real time\n\n"
+    "exit codes: 0 EVENT happened (or the engine quit with 0); 1 Main failed to start; 2 bad options;\n"
+    "3 --max-frames frames passed first; 4 the boot waits for the player (a prompt or the start button)\n"
+    "without --auto; 5 the store-update popup asks for a newer app; 6 the update kept failing at the\n"
+    "retry prompt; 7 --timeout passed first; 8 a tap did not reach its button.\n\n";
 
 int Usage(const std::string& message) {
   std::fprintf(stderr, "hearth run: %s\n", message.c_str());
-  return 2;
+  return kRunBadOptions;
 }
 
 int Run(int argc, char** argv) {
@@ -100,6 +62,13 @@ int Run(int argc, char** argv) {
   std::string error;
   bool autoTap = false;
   Until until = Until::None;
+  std::string untilEvent;
+  double timeout = 300;
+  bool tapAfterAwake = false;
+  engine::Vector2 tapPoint{0, 0};
+  std::string tapAfter;
+  bool maxFramesGiven = false;
+  for (const auto& a : args) maxFramesGiven = maxFramesGiven || a == "--max-frames";
   while (true) {
     rest.clear();
     if (!ParseCommonOptions(args, options, rest, error)) return Usage(error);
@@ -108,36 +77,70 @@ int Run(int argc, char** argv) {
       autoTap = true;
       args.assign(rest.begin() + 1, rest.end());
     } else if (rest[0] == "--until") {
-      if (rest.size() < 2) return Usage("--until needs an event: start-button or main-awake");
-      if (rest[1] == "start-button") until = Until::StartButton;
-      else if (rest[1] == "main-awake") until = Until::MainAwake;
-      else return Usage("unknown event " + rest[1] + "; give start-button or main-awake");
+      if (rest.size() < 2 || rest[1].empty())
+        return Usage("--until needs an event: start-button, main-awake or a script event's name");
+      if (rest[1] == "start-button") {
+        until = Until::StartButton;
+      } else if (rest[1] == "main-awake") {
+        until = Until::MainAwake;
+      } else {
+        until = Until::ScriptEvent;
+        untilEvent = rest[1];
+      }
+      args.assign(rest.begin() + 2, rest.end());
+    } else if (rest[0] == "--tap") {
+      float x = 0, y = 0;
+      int used = 0;
+      const std::string spec = rest.size() < 2 ? std::string() : rest[1];
+      if (std::sscanf(spec.c_str(), "%f,%f%n", &x, &y, &used) != 2 ||
+          (spec[used] != 0 && (spec[used] != '@' || spec[used + 1] == 0)))
+        return Usage("--tap needs a screen point X,Y in pixels, optionally @EVENT, e.g. --tap 540,960@ROOM_READY");
+      if (spec[used] == '@') tapAfter = spec.substr(used + 1);
+      tapAfterAwake = true;
+      tapPoint = {x, y};
+      args.assign(rest.begin() + 2, rest.end());
+    } else if (rest[0] == "--timeout") {
+      char* end = nullptr;
+      timeout = rest.size() < 2 ? 0 : std::strtod(rest[1].c_str(), &end);
+      if (rest.size() < 2 || !end || *end || !(timeout > 0)) return Usage("--timeout needs a number of seconds above 0");
       args.assign(rest.begin() + 2, rest.end());
     } else {
       return Usage("unknown option " + rest[0] + " (see hearth run --help)");
     }
   }
   if (autoTap && until == Until::None) until = Until::MainAwake;
+  // The wall-time limit governs a run that awaits an event; frames back to back would use up the frame
+  // limit first.
+  if (until != Until::None && !maxFramesGiven) options.maxFrames = std::numeric_limits<long long>::max();
 
   EngineSession session(options);
   if (!session.Start(error)) return Usage(error);
   Game::ConnectBootLinks();
   GameLauncher::links().quit = [] {
     std::fprintf(stderr, "hearth run: the store-update popup asks for a newer app\n");
-    engine::Application::Quit(5);
+    engine::Application::Quit(kRunStoreUpdate);
   };
 
-  engine::SceneObject* watcher = engine::SceneObject::Create("hearth.run");
-  engine::World::Current().DontDestroyOnLoad(watcher);
-  auto* w = watcher->AddComponent<BootWatcher>();
-  w->autoTap = autoTap;
-  w->until = until;
+  // The first scene: the event system that turns touches into clicks, the run's watcher, the entry.
+  engine::SceneObject* events = engine::SceneObject::Create("EventSystem");
+  engine::World::Current().DontDestroyOnLoad(events);
+  events->AddComponent<engine::EventSystem>();
+  engine::SceneObject* watcherObject = engine::SceneObject::Create("hearth.run");
+  engine::World::Current().DontDestroyOnLoad(watcherObject);
+  auto* watcher = watcherObject->AddComponent<RunWatcher>();
+  watcher->autoTap = autoTap;
+  watcher->until = until;
+  watcher->untilEvent = untilEvent;
+  watcher->timeoutSeconds = timeout;
+  watcher->tapAfterAwake = tapAfterAwake;
+  watcher->tapPoint = tapPoint;
+  watcher->tapAfter = tapAfter;
   engine::SceneObject::Create("GameEntry")->AddComponent<GameEntry>();
 
   if (!session.engine().Run(options.maxFrames)) {
     std::fprintf(stderr, "hearth run: the boot did not reach the event within %lld frames (--max-frames)\n",
                  options.maxFrames);
-    return 3;
+    return kRunMaxFrames;
   }
   return engine::Application::ExitCode();
 }

@@ -52,7 +52,10 @@ engine::Task GameEntry::StartUp() {
     if (auto tpl = engine::Resources::LoadTemplate("Prefabs/Reporter")) engine::Template::Instantiate(*tpl, nullptr);
   }
   if (links().createLauncher) {
-    if (links().createLauncher() && links().splashGameAuth) links().splashGameAuth();
+    if (links().createLauncher()) {
+      if (links().splashGameAuth) links().splashGameAuth();
+      else engine::Log::Error("GameEntry: no splash is connected; the start button may show too early");
+    }
   } else {
     engine::Log::Error("GameEntry: no launcher is connected; start-up ends here");
   }

@@ -9,12 +9,14 @@
 #include "engine/assets/locator.h"
 #include "engine/assets/package.h"
 #include "engine/assets/runtime_settings.h"
+#include "engine/core/application.h"
 #include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "host/boot/coroutine_controller.h"
 #include "host/boot/game_define.h"
 #include "host/boot/game_scheduler.h"
 #include "host/boot/hint_view.h"
+#include "host/boot/localization_manager.h"
 #include "host/net/download_item.h"
 #include "host/net/downloader.h"
 #include "host/net/file_helper.h"
@@ -68,20 +70,23 @@ GameLauncher::Links& GameLauncher::links() {
 void GameLauncher::Init() {
   Common::Extend::AssetCatalogEx::ResetTransformFunc();
   state_ = FlowState::Checking;
+  updater = BaseView::CreateView<UpdateView>();
+  UpdateView::links().startLoadGame = [] { GameLauncher::Instance()->StartLoadGame(); };
 }
 
 std::string GameLauncher::Text(const std::string& key) const {
-  return links().localize ? links().localize(key) : key;
+  if (links().localize) return links().localize(key);
+  return LocalizationManager::Instance()->GetValue(key);
 }
 
 void GameLauncher::SetProgress(float percent) {
   progress_ = percent;
-  if (links().setProgress) links().setProgress(percent);
+  if (updater) updater->SetProgress(percent);
 }
 
 void GameLauncher::SetProgressText(const std::string& text) {
   progressText_ = text;
-  if (links().setProgressText) links().setProgressText(text);
+  if (updater) updater->SetProgressText(text);
 }
 
 void GameLauncher::Track(int step) {
@@ -90,15 +95,16 @@ void GameLauncher::Track(int step) {
 
 void GameLauncher::Reset() {
   progress_ = 0;
-  if (links().reset) links().reset();
+  Show();
+  if (updater) updater->Reset();
 }
 
 void GameLauncher::Show() {
-  if (links().show) links().show();
+  if (updater) updater->Show();
 }
 
 void GameLauncher::Hide() {
-  if (links().hide) links().hide();
+  if (updater) updater->Hide();
 }
 
 // ---------------------------------------------------------------- first half: lookup and catalog
@@ -202,8 +208,7 @@ engine::Task GameLauncher::CheckAssetCatalog() {
   Common::Extend::AssetCatalogEx::ResetTransformFunc();
   engine::Catalog::SetRuntimeProperty("Game.GameDefine.ASSETS_CDN_URL", GameDefine::ASSETS_CDN_URL());
   GameScheduler::Instance()->Reset();
-  // The language font set (InitLangFont) belongs to the localised-text layer, which installs it with
-  // its texts; nothing to load until then.
+  LocalizedFontSet::InitLangFont(std::nullopt);
   if (Version::EnableUpdate()) {
     co_await LoadRuntimeData();
   } else {
@@ -281,6 +286,7 @@ void GameLauncher::CheckVersion(std::shared_ptr<engine::RuntimeSettings> runTime
             engine::Format(Text("TXT_TIPS_UPDATE_STORE"), std::to_string(L), std::to_string(S));
         auto quit = [] {
           if (links().quit) links().quit();
+          else engine::Application::Quit(0);
         };
         if (force == 1) HintView::Show(text, quit, [this] { EnterGame(); });
         else HintView::Show(text, quit);
@@ -433,16 +439,21 @@ engine::Task GameLauncher::DownloadFiles(std::vector<engine::LocationPtr> keyLis
   }
   auto result = Common::Utils::Downloader::CreateDownload(items);
   const std::string format = Text("TXT_TIPS_UPDATE_DOWNLOADING");
-  if (links().startHotUpdate) links().startHotUpdate();
+  if (updater) updater->StartHotUpdate();
   SetProgress(0);
   const std::string total = FormatSize(totalSize);
+  downloadTotal_ = totalSize;
+  downloadCurrent_ = 0;
   while (!result->IsDone()) {
-    const float current = static_cast<float>(result->CurrentSize());
+    downloadCurrent_ = result->CurrentSize();
+    const float current = static_cast<float>(downloadCurrent_);
     const double percent = Percent(current, totalSize);
     SetProgress(static_cast<float>(percent));
     SetProgressText(engine::Format(format, FormatSize(current), total, Fixed(percent, 1)));
     co_await engine::NextFrame();
   }
+  downloadCurrent_ = result->CurrentSize();
+  downloadedBytes_ += downloadCurrent_;
   if (result->IsSuccess()) {
     SetProgress(100);
     SetProgressText(engine::Format(format, total, total, 100));
@@ -467,7 +478,7 @@ void GameLauncher::EnterGame(bool) {
   state_ = FlowState::Ready;
   progressText_.clear();
   progress_ = 0;
-  if (links().showLoadGameView) links().showLoadGameView();
+  if (updater) updater->ShowLoadGameView();
   Common::Utils::AudioManager::Instance()->PlayBGM("Assets/Res/Audio/Bgm_loading.mp3", true);
 }
 

@@ -12,6 +12,7 @@
 #include "engine/assets/location.h"
 #include "engine/core/task.h"
 #include "host/boot/global_singleton.h"
+#include "host/boot/update_view.h"
 #include "host/net/http_manager.h"
 
 namespace engine {
@@ -27,14 +28,12 @@ class GameLauncher : public Common::Template::UGlobalSingleton<GameLauncher> {
 
   std::string catalogText;
   engine::AsyncOp updateHandler;
+  // The splash view, created in Init.
+  std::shared_ptr<UpdateView> updater;
 
-  // What the launcher asks of the splash view and the language files. The splash view installs the
-  // view calls when it is created; an unset call is skipped (the flow state still moves on).
+  // What the launcher asks of the host around it.
   struct Links {
-    std::function<void()> reset, show, hide, startHotUpdate, showLoadGameView;
-    std::function<void(float percent)> setProgress;
-    std::function<void(const std::string& text)> setProgressText;
-    // Localised text of a key; without it the key itself is shown.
+    // Localised text of a key; without it the language files' text (LocalizationManager) is shown.
     std::function<std::string(const std::string& key)> localize;
     // Quits the application (the store-update popup's confirm).
     std::function<void()> quit;
@@ -52,6 +51,10 @@ class GameLauncher : public Common::Template::UGlobalSingleton<GameLauncher> {
   FlowState state() const { return state_; }
   const std::string& progressText() const { return progressText_; }
   float progress() const { return progress_; }
+  // The download in progress: bytes received and the total; every finished download's bytes.
+  uint64_t downloadCurrent() const { return downloadCurrent_; }
+  float downloadTotal() const { return downloadTotal_; }
+  uint64_t downloadedBytes() const { return downloadedBytes_; }
 
   static std::string FormatSize(float size);
   // floor(current / total * 10000) / 100: two decimals at most, never rounded up.
@@ -81,6 +84,8 @@ class GameLauncher : public Common::Template::UGlobalSingleton<GameLauncher> {
   FlowState state_ = FlowState::Checking;
   std::string progressText_;
   float progress_ = 0;
+  uint64_t downloadCurrent_ = 0, downloadedBytes_ = 0;
+  float downloadTotal_ = 0;
   std::shared_ptr<engine::RuntimeSettings> runTimeData_;
 };
 

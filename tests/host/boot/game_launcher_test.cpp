@@ -321,8 +321,10 @@ TEST_F(LauncherFlow, BundleWithWrongCrcIsNotCachedAndRetriesOnlyWhatIsMissing) {
   ASSERT_TRUE(StepUntilSettled());
   ASSERT_EQ(launcher()->state(), State::SizePrompt);
   HintView::Confirm();
-  // The queue retries a bad transfer with growing pauses before it gives up.
-  ASSERT_TRUE(StepUntil([&] { return launcher()->state() == State::RetryPrompt; }, std::chrono::seconds(180)));
+  // The queue retries a bad transfer with growing pauses, then asks the player with its own retry popup.
+  ASSERT_TRUE(StepUntil([&] { return HintView::IsOpen(); }, std::chrono::seconds(180)));
+  EXPECT_EQ(launcher()->state(), State::Downloading);
+  EXPECT_NE(HintView::lastContent().find("下载失败"), std::string::npos) << HintView::lastContent();
   EXPECT_FALSE(HintView::cancelShown());
   EXPECT_FALSE(BundleCached(lying));
   EXPECT_FALSE(BundleCached(pets));
