@@ -72,6 +72,7 @@ run() {
   rc=$?
   set -e
   grep -E "^hearth run:|^sample game:" <<<"$out" || true
+  last_out=$out
   if [ "$rc" != 0 ]; then
     echo "demo: hearth run ended with exit code $rc; its log:"
     tail -40 <<<"$out"
@@ -80,7 +81,9 @@ run() {
 }
 echo "== first boot: the v2 content is downloaded"
 run
+grep -q "^hearth run: downloaded [1-9][0-9]* bytes$" <<<"$last_out" || { echo "demo: the first boot downloaded nothing"; exit 1; }
+grep -q "^sample game: the bed was tapped" <<<"$last_out" || { echo "demo: the room did not react to the tap"; exit 1; }
 echo "== second boot: nothing to download"
 run
-echo "== content requests the server saw:"
-grep -c "GET /LanternHillStudio/Android/.*\.bundle" "$work/nginx/access.log" | sed 's/^/bundles downloaded in both runs: /'
+grep -q "^hearth run: downloaded 0 bytes$" <<<"$last_out" || { echo "demo: the second boot downloaded again"; exit 1; }
+echo "== bundle requests nginx answered in both boots: $(grep -c '\.bundle HTTP' "$work/nginx/access.log" || true)"
