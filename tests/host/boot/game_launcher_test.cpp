@@ -280,11 +280,14 @@ TEST_F(LauncherFlow, DamagedCachedCatalogIsFetchedAgain) {
 }
 
 TEST_F(LauncherFlow, PackedCatalogUnreachableOrNotPackedEntersTheGame) {
-  for (int broken = 0; broken < 2; ++broken) {
-    SCOPED_TRACE(broken ? "not LZMA" : "missing");
-    Use("127.0.13." + std::to_string(35 + broken));
-    if (broken) WriteFile(CdnFolder() / "catalog_1.7z", "plain text, not packed");
-    else fs::remove(CdnFolder() / "catalog_1.7z");
+  const char* cases[] = {"missing", "not LZMA", "truncated"};
+  for (int broken = 0; broken < 3; ++broken) {
+    SCOPED_TRACE(cases[broken]);
+    Use("127.0.13." + std::to_string(broken == 2 ? 39 : 35 + broken));
+    const fs::path packed = CdnFolder() / "catalog_1.7z";
+    if (broken == 0) fs::remove(packed);
+    if (broken == 1) WriteFile(packed, "plain text, not packed");
+    if (broken == 2) WriteFile(packed, hearth::test::ReadFile(packed).substr(0, fs::file_size(packed) / 2));
     StartServers();
     Boot();
     ASSERT_TRUE(StepUntilSettled());
@@ -331,6 +334,80 @@ TEST_F(LauncherFlow, BundleWithWrongCrcIsNotCachedAndRetriesOnlyWhatIsMissing) {
   EXPECT_FALSE(fs::exists(Common::Utils::Downloader::GetUrlCachedPath(Game::GameDefine::ASSETS_CDN_URL() + "/" + pets.name,
                                                                       pets.hash)))
       << "no file with a wrong CRC stays in the cache";
+}
+
+// An update check that answers with something else than the envelope, or not in time: no gateway, and
+// the game is entered with the packaged content.
+TEST_F(LauncherFlow, UpdateCheckThatDoesNotAnswerProperlyEntersWithThePackagedContent) {
+  const std::vector<std::pair<const char*, std::string>> rows = {
+      {"garbage", R"({"/releases": {"status": 200}})"},
+      {"server error", R"({"/releases": {"status": 503}})"},
+      {"too slow", R"({"/releases": {"stall_seconds": 7}})"},
+  };
+  int n = 0;
+  for (const auto& [name, faults] : rows) {
+    SCOPED_TRACE(name);
+    Use("127.0.13." + std::to_string(50 + n++));
+    check_ = std::make_unique<ServeProcess>(
+        ServeProcess::Options{cdnRoot_.str(), address, 8080, faults, {"--update-answer", "true"}});
+    ASSERT_TRUE(check_->ok()) << check_->error();
+    StartServers(/*withCheck=*/false);
+    Boot();
+    ASSERT_TRUE(StepUntilSettled());
+    EXPECT_EQ(launcher()->state(), State::Ready);
+    EXPECT_FALSE(HintView::IsOpen());
+    // The server logs a request once it has answered it, after the client gave up on a slow one.
+    EXPECT_TRUE(check_->WaitForOutput("/releases", std::chrono::seconds(30))) << "the check was asked";
+    EXPECT_TRUE(Game::GameDefine::ASSETS_CDN_URL().empty());
+    EXPECT_FALSE(Requested(cdn_, "online.txt"));
+    Shutdown();
+    check_.reset();
+    cdn_.reset();
+  }
+}
+
+// The content server cuts a bundle's transfer twice: the queue's retries fetch it whole, with the
+// right CRC, and the flow reaches the start button.
+TEST_F(LauncherFlow, CutTransfersAreRetriedUntilTheBundleIsWhole) {
+  Use("127.0.13.55");
+  StartServers(true, R"({"/LanternHillStudio/Android/pets.bundle": {"close_after_bytes": 1000, "times": 2}})");
+  Boot();
+  ASSERT_TRUE(StepUntilSettled());
+  ASSERT_EQ(launcher()->state(), State::SizePrompt);
+  HintView::Confirm();
+  ASSERT_TRUE(StepUntil([&] { return launcher()->state() == State::Ready || HintView::IsOpen(); },
+                        std::chrono::seconds(120)));
+  EXPECT_EQ(launcher()->state(), State::Ready) << HintView::lastContent();
+  EXPECT_TRUE(BundleCached(pets));
+  EXPECT_EQ(launcher()->downloadedBytes(), pets.size) << "the bytes of the whole bundle, counted once";
+}
+
+// A cache index that does not parse loses what it recorded, nothing else: the next boot fetches the
+// bundle again and stores it whole.
+TEST_F(LauncherFlow, CacheIndexThatDoesNotParseIsRebuilt) {
+  Use("127.0.13.56");
+  StartServers();
+  Boot();
+  ASSERT_TRUE(StepUntilSettled());
+  HintView::Confirm();
+  ASSERT_TRUE(StepUntil([&] { return launcher()->state() == State::Ready || HintView::IsOpen(); }));
+  ASSERT_TRUE(BundleCached(pets));
+  Shutdown();
+  check_.reset();
+  cdn_.reset();
+
+  WriteFile(Common::Utils::Downloader::CachedFile(), "{ this is not an index");
+  StartServers();
+  Boot();
+  ASSERT_TRUE(StepUntilSettled());
+  if (launcher()->state() == State::SizePrompt) {
+    HintView::Confirm();
+    ASSERT_TRUE(StepUntil([&] { return launcher()->state() == State::Ready || HintView::IsOpen(); }));
+  }
+  EXPECT_EQ(launcher()->state(), State::Ready);
+  EXPECT_TRUE(BundleCached(pets));
+  const auto index = nlohmann::json::parse(hearth::test::ReadFile(Common::Utils::Downloader::CachedFile()), nullptr, false);
+  EXPECT_FALSE(index.is_discarded()) << "the index is whole again";
 }
 
 TEST_F(LauncherFlow, SizeAndPercentTexts) {
