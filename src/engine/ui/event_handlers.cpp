@@ -80,7 +80,9 @@ const char* EventTriggerTypeName(EventTriggerType kind) {
 bool ExecuteEvent(SceneObject* targetObject, EventTriggerType kind, BaseEventData& data) {
   const Ref<SceneObject> target(targetObject);
   if (!target || !target->activeInHierarchy()) return false;
-  // Handlers may add or remove components: collect first, then call those still alive.
+  // Handlers may add or remove components: collect first, then call those not destroyed meanwhile. One
+  // that an earlier handler deactivated (a button hiding itself on its click) still gets the event it was
+  // collected for, so every listener on the pressed object hears the press.
   std::array<Ref<Component>, 8> local;
   std::vector<Ref<Component>> more;
   size_t count = 0;
@@ -93,7 +95,7 @@ bool ExecuteEvent(SceneObject* targetObject, EventTriggerType kind, BaseEventDat
   bool handled = false;
   for (size_t i = 0; i < count; ++i) {
     Component* c = i < local.size() ? local[i].get() : more[i - local.size()].get();
-    if (!c || !Live(c)) continue;
+    if (!c || c->destroyRequested()) continue;
     Dispatch(c, kind, &data);
     handled = true;
   }

@@ -57,6 +57,9 @@ engine::Task SplashLoading(UpdateView* view, std::shared_ptr<bool> alive) {
       if (auto a = weak.lock(); a && *a) view->LogoAnimCompleted();
     };
     view->SetLogoObject(logo);
+  } else {
+    // No logo can play, so none will end: the hand-off must not wait for it.
+    view->MarkLogoMissing();
   }
   LocalizationManager::Instance()->LoadLocalizedText();
   co_await engine::NextFrame{};
@@ -188,8 +191,10 @@ void UpdateView::LogoAnimCompleted() {
 
 void UpdateView::DestoryAnimGO() {
   engine::SceneObject* logo = animGo_.get();
-  if (!logo || !animationComplete) return;
-  engine::Object::Destroy(logo);
+  // Without a logo only a logo that could not be built lets the hand-off through, once.
+  if (!animationComplete || (!logo && !logoMissing_)) return;
+  logoMissing_ = false;
+  if (logo) engine::Object::Destroy(logo);
   animGo_ = nullptr;
   if (links().afterLogo)
     links().afterLogo();

@@ -63,6 +63,11 @@ class UpdateView : public BaseView {
   void SetLogoObject(engine::SceneObject* go) { animGo_ = go; }
   void SetPanelObject(engine::SceneObject* go) { splashLoadingGo_ = go; }
   void MarkLoaded() { loaded_ = true; }
+  // The logo template could not be built: the logo counts as ended.
+  void MarkLogoMissing() {
+    logoMissing_ = true;
+    animationComplete = true;
+  }
 
  private:
   void OnStartClick();
@@ -78,6 +83,7 @@ class UpdateView : public BaseView {
   engine::Ref<engine::SceneObject> Handle_;
   int startClickId_ = 0;
   bool loaded_ = false;
+  bool logoMissing_ = false;
   static inline UpdateView* progressOwner_ = nullptr;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -329,6 +329,25 @@ TEST_F(EventSystemTest, HandlerThatDestroysItsObjectMidTapIsSafe) {
   EXPECT_EQ(SceneObject::Find("panel"), nullptr);
 }
 
+// Hides its object on a click, as a start button does.
+class HideOnClick : public Behaviour, public PointerClickHandler {
+ public:
+  void OnPointerClick(PointerEventData&) override { sceneObject()->SetActive(false); }
+};
+
+TEST_F(EventSystemTest, EveryHandlerOnThePressedObjectHearsAClickThatHidesIt) {
+  SceneObject* o = SceneObject::Create("start");
+  raycaster->areas.push_back({o, Rect{0, 0, 100, 100}, 1});
+  o->AddComponent<HideOnClick>();
+  o->AddComponent<ClickOnly>()->log = &log;
+  Tap(50, 50);
+  EXPECT_EQ(log, (Log{"start:PointerDown", "start:PointerUp", "start:PointerClick#1"}));
+  EXPECT_FALSE(o->activeSelf());
+  log.clear();
+  Tap(50, 50);
+  EXPECT_EQ(log, Log{}) << "hidden: no further presses";
+}
+
 TEST_F(EventSystemTest, DisabledHandlersAndInactiveObjectsGetNothing) {
   Recorder* r = Element("button", Rect{0, 0, 100, 100}, 1);
   r->SetEnabled(false);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,12 @@ using namespace engine;
 namespace fs = std::filesystem;
 
 const fs::path kContent = fs::path(__FILE__).parent_path() / "../../../content/Resources";
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const auto& l : lines) all += l + "\n";
+  return all;
+}
 
 class LauncherViews : public ::testing::Test {
  protected:
@@ -127,19 +135,36 @@ TEST_F(LauncherViews, ProgressMovesFillAndHandleAlongTheBar) {
 }
 
 TEST_F(LauncherViews, TappingTheStartButtonStartsTheGameOnce) {
-  auto view = Game::BaseView::CreateView<Game::UpdateView>();
-  ASSERT_TRUE(StepUntil([&] { return view->loaded() && handOffs == 1; }));
-  view->ShowLoadGameView();
-  engine.Step();
-  Tap(540, 1000);  // the bare panel
-  EXPECT_EQ(starts, 0);
-  Tap(540, 360);   // the button: 500 x 160 centred 360 above the bottom
-  EXPECT_EQ(starts, 1);
-  EXPECT_FALSE(view->StartBtn()->sceneObject()->activeSelf());
-  EXPECT_TRUE(view->LoadingRect()->activeSelf());
-  Tap(540, 360);
-  EXPECT_EQ(starts, 1) << "the hidden button takes no second tap";
-  view->Close();
+  // The button is 500 x 160 reference units centred 360 above the bottom (y 280..440); the scaler matches
+  // the width, so a screen w wide scales by w / 1080 and the button's screen box scales with it.
+  struct Case {
+    int width, height;
+    float hit[2];   // the button's centre: (w / 2, 360 s)
+    float miss[2];  // just below its bottom edge 280 s
+  } cases[] = {
+      {1080, 1920, {540, 360}, {540, 270}},
+      {720, 1280, {360, 240}, {360, 180}},     // s = 2/3: bottom edge 186.7
+      {1170, 2532, {585, 390}, {585, 295}},    // s = 1.0833: bottom edge 303.3
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    Screen::SetSize(c.width, c.height);
+    starts = handOffs = 0;
+    auto view = Game::BaseView::CreateView<Game::UpdateView>();
+    ASSERT_TRUE(StepUntil([&] { return view->loaded() && handOffs == 1; }));
+    view->ShowLoadGameView();
+    engine.Step();
+    Tap(c.miss[0], c.miss[1]);
+    EXPECT_EQ(starts, 0);
+    Tap(c.hit[0], c.hit[1]);
+    EXPECT_EQ(starts, 1);
+    EXPECT_FALSE(view->StartBtn()->sceneObject()->activeSelf());
+    EXPECT_TRUE(view->LoadingRect()->activeSelf());
+    Tap(c.hit[0], c.hit[1]);
+    EXPECT_EQ(starts, 1) << "the hidden button takes no second tap";
+    view->Close();
+    engine.Step();
+  }
 }
 
 TEST_F(LauncherViews, TwoPopupsShareOneQueueAndCloseOneAtATime) {
@@ -162,29 +187,84 @@ TEST_F(LauncherViews, TwoPopupsShareOneQueueAndCloseOneAtATime) {
   EXPECT_EQ(Game::HintView::ViewOf(0), Game::HintView::ViewOf(first));
 }
 
-TEST_F(LauncherViews, MissingChildrenAreNamedAndTheSettersStayHarmless) {
-  hearth::test::WriteFile(package.path() / "Resources/Splash/SplashLoading.json", R"({"name": "Bare", "transform": {"kind": "UiRect"}})");
+// Broken templates: each names what is wrong in one error line, the splash stays usable, and the
+// boot goes on past the logo whenever the logo can still end.
+TEST_F(LauncherViews, BrokenTemplatesAreNamedAndTheSplashKeepsWorking) {
+  const fs::path res = package.path() / "Resources/Splash";
+  auto edit = [&](const char* file, auto change) {
+    auto j = nlohmann::json::parse(hearth::test::ReadFile(res / file));
+    change(j);
+    hearth::test::WriteFile(res / file, j.dump());
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> breakIt;
+    std::vector<std::string> errors;
+    int handOffs;  // after the loading and the logo's 2 s
+  } cases[] = {
+      {"panel without children",
+       [&] { hearth::test::WriteFile(res / "SplashLoading.json", R"({"name": "Bare", "transform": {"kind": "UiRect"}})"); },
+       {"UpdateView: the splash has no \"Fill\"", "Loading/bottom/SplashBar/Fill Area/Handle"}, 1},
+      {"unknown component type",
+       [&] { edit("SplashLoading.json", [](auto& j) { j["children"][0]["components"].push_back({{"type", "Engine.UI.Nope"}}); }); },
+       {"the splash template \"Splash/SplashLoading\" cannot be built: template.children[0].components[",
+        "unknown component type \"Engine.UI.Nope\""}, 0},
+      {"bad value",
+       [&] { edit("SplashLoading.json", [](auto& j) { j["children"][0]["transform"]["sizeDelta"] = "wide"; }); },
+       {"template.children[0].transform: field \"sizeDelta\""}, 0},
+      {"font that cannot be read",
+       [&] {
+         hearth::test::WriteFile(package.path() / "broken.ttf", "this is not a font");
+         edit("SplashLoading.json", [&](auto& j) {
+           for (auto& child : j["children"])
+             if (child["name"] == "TxtHint")
+               for (auto& comp : child["components"])
+                 if (comp["type"] == "Engine.UI.Text") comp["fields"]["font"] = (package.path() / "broken.ttf").string();
+         });
+       },
+       {"not a font"}, 1},
+      {"logo that cannot be built",
+       [&] { hearth::test::WriteFile(res / "Logo_anim.json", "{ not json"); },
+       {"the splash template \"Splash/Logo_anim\" cannot be built"}, 1},
+      {"logo event naming a missing method",
+       [&] { edit("Logo_anim.json", [](auto& j) {
+           for (auto& c : j["components"])
+             if (c.contains("fields") && c["fields"].contains("clips"))
+               for (auto& clip : c["fields"]["clips"])
+                 for (auto& e : clip["events"]) e["functionName"] = "Evnet2XX";
+         }); },
+       {"no component has a method named 'Evnet2XX'"}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(res);
+    fs::copy(kContent / "Splash", res, fs::copy_options::recursive);
+    c.breakIt();
+    handOffs = 0;
+    hearth::test::LogCapture log;
+    auto view = Game::BaseView::CreateView<Game::UpdateView>();
+    ASSERT_TRUE(StepUntil([&] { return view->loaded(); }));
+    for (int i = 0; i < 150; ++i) engine.Step();
+    const std::string errors = Joined(log.Errors());
+    for (const auto& e : c.errors) EXPECT_NE(errors.find(e), std::string::npos) << e << " in " << errors;
+    EXPECT_EQ(handOffs, c.handOffs);
+    view->SetProgress(50);  // harmless whatever is bound
+    view->ShowLoadGameView();
+    view->SetStatusText("still here");
+    view->Close();
+    engine.Step();
+  }
+}
+
+TEST_F(LauncherViews, APopupThatCannotBeBuiltStillQueuesItsAction) {
   hearth::test::WriteFile(package.path() / "Resources/Splash/PopChooseUI.json", "{ not json");
   hearth::test::LogCapture log;
-  auto view = Game::BaseView::CreateView<Game::UpdateView>();
-  ASSERT_TRUE(StepUntil([&] { return view->loaded(); }));
-  view->SetProgress(50);
-  view->ShowLoadGameView();
-  auto errors = log.Errors();
-  auto has = [&](const std::string& part) {
-    for (auto& e : errors)
-      if (e.find(part) != std::string::npos) return true;
-    return false;
-  };
-  EXPECT_TRUE(has("UpdateView: the splash has no \"Fill\"")) << ::testing::PrintToString(errors);
-  EXPECT_TRUE(has("Loading/bottom/SplashBar/Fill Area/Handle"));
   bool ran = false;
   Game::HintView::Show("broken", [&] { ran = true; });
-  errors = log.Errors();
-  EXPECT_TRUE(has("HintView: the view template \"Splash/PopChooseUI\" cannot be built")) << ::testing::PrintToString(errors);
+  const std::string errors = Joined(log.Errors());
+  EXPECT_NE(errors.find("HintView: the view template \"Splash/PopChooseUI\" cannot be built"), std::string::npos) << errors;
   Game::HintView::Confirm();
   EXPECT_TRUE(ran) << "the queue works without a popup object";
-  view->Close();
 }
 
 }  // namespace

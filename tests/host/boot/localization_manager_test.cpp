@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/application.h"
+#include "engine/core/engine.h"
+#include "engine/core/screen.h"
 #include "engine/core/prefs.h"
 #include "host/boot/game_define.h"
 #include "support/log_capture.h"
@@ -95,6 +97,31 @@ TEST_F(Localization, BadFilesAreReportedAndKeepTheTexts) {
   EXPECT_EQ(m->GetValue(std::string("TXT_B")), "二");
   EXPECT_FALSE(m->TextHasExist(std::string("TXT_C"))) << "the shorter array limits the pairs";
   EXPECT_FALSE(m->TextHasExist(std::string("TXT_A")) && m->GetValue(std::string("TXT_A")) == "甲") << "replaced as a whole";
+}
+
+TEST_F(Localization, AnEnglishDeviceWithoutAChoiceGetsTraditionalChinese) {
+  engine::Device::SetSystemLanguage("English");
+  EXPECT_EQ(LocalizationManager::GetCurLanguage(), "ChineseTraditional");
+  engine::Device::SetSystemLanguage("ChineseSimplified");
+  EXPECT_EQ(LocalizationManager::GetCurLanguage(), "ChineseSimplified");
+}
+
+TEST_F(Localization, FontSetsArePreparedFirstOnACallWithoutALanguage) {
+  engine::Engine engine{engine::EngineOptions{1.0 / 60.0, true}};
+  Game::LocalizedFontSet::ResetForTests();
+  LocalizationManager::curLanguage = "ChineseSimplified";
+  Game::LocalizedFontSet::InitLangFont(std::string("ChineseSimplified"));  // the splash's early call
+  EXPECT_EQ(Game::LocalizedFontSet::preparedLanguage(), "") << "nothing before the catalog is ready";
+  Game::LocalizedFontSet::InitLangFont(std::nullopt);  // the update flow's call
+  EXPECT_EQ(Game::LocalizedFontSet::preparedLanguage(), "ChineseSimplified");
+  LocalizationManager::curLanguage = "ChineseTraditional";
+  Game::LocalizedFontSet::InitLangFont(std::nullopt);
+  EXPECT_EQ(Game::LocalizedFontSet::preparedLanguage(), "ChineseSimplified") << "prepared already, no language asked";
+  Game::LocalizedFontSet::InitLangFont(std::string("ChineseSimplified"));
+  EXPECT_EQ(Game::LocalizedFontSet::preparedLanguage(), "ChineseSimplified") << "the remembered one";
+  Game::LocalizedFontSet::InitLangFont(std::string("English"));
+  EXPECT_EQ(Game::LocalizedFontSet::preparedLanguage(), "ChineseTraditional") << "the current language, not the one given";
+  Game::LocalizedFontSet::ResetForTests();
 }
 
 }  // namespace

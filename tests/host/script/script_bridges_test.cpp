@@ -195,4 +195,39 @@ TEST_F(ScriptBridges, LuaBridgeFailuresAreLoggedAndLeaveNoInstance) {
   }
 }
 
+TEST_F(ScriptBridges, TemplatesConfigureBridgesAndInvisibleTargets) {
+  ASSERT_EQ(luaL_dostring(L, R"(
+    calls = {}
+    luaComponentMap = { Hud = {} }
+    Hud = {}
+    function Hud:CreateInst(className)
+      local inst = {}
+      function inst:LinkValue(k, v) calls[#calls + 1] = k .. '=' .. v end
+      function inst:Awake() calls[#calls + 1] = 'Awake' end
+      luaComponentMap[className].h = inst
+      return 'h'
+    end)"), LUA_OK) << lua_tostring(L, -1);
+  // An invisible 300 x 300 area at the bottom-right (x 690..990, y 100..400) with the script behind it.
+  const char* kHud = R"({"name": "Hud", "layer": "UI",
+    "transform": {"kind": "UiRect", "anchoredPosition": [300, -710], "sizeDelta": [300, 300]},
+    "components": [
+      {"type": "Framework.Lua.LuaBridge", "fields": {"ScriptName": "Hud", "LuaKV": [{"Key": "speed", "Value": 2.5}, {"Key": "bad"}]}},
+      {"type": "Common.UI.EmptyRaycast"}]})";
+  hearth::test::LogCapture log;
+  std::string error;
+  SceneObject* hud = Template::Instantiate(nlohmann::json::parse(kHud), root->transform(), &error);
+  ASSERT_NE(hud, nullptr) << error;
+  luaL_dostring(L, "return table.concat(calls, ',')");
+  EXPECT_STREQ(lua_tostring(L, -1), "speed=2.5,Awake") << "fields from the template are set before the bridge binds";
+  lua_pop(L, 1);
+  ASSERT_EQ(log.Errors().size(), 1u);
+  EXPECT_NE(log.Errors()[0].find("LuaKV entry {\"Key\":\"bad\"} is not a key and a number"), std::string::npos) << log.Errors()[0];
+  auto* invisible = hud->GetComponent<Common::UI::EmptyRaycast>();
+  ASSERT_NE(invisible, nullptr);
+  EXPECT_TRUE(invisible->mesh().vertices.empty()) << "draws nothing";
+  EventTriggerListener::Get(hud)->SetEventHandle(EventTriggerType::PointerClick);
+  Tap(840, 250);
+  EXPECT_EQ(Events(), std::to_string(hud->GetInstanceID()) + "PointerClick") << "but catches the tap";
+}
+
 }  // namespace
