@@ -21,6 +21,9 @@ namespace {
 std::string ScriptSetEventHandle(EventTriggerListener& l, int kind) {
   return l.SetEventHandle(static_cast<engine::EventTriggerType>(kind));
 }
+void ScriptPassEvent(std::shared_ptr<engine::PointerEventData> data, int kind) {
+  if (data) EventTriggerListener::PassEvent(*data, static_cast<engine::EventTriggerType>(kind));
+}
 bool IsNullObject(engine::Object* o) { return EngineObjectExtend::IsNull(o); }
 int PassDepth(PassEventHander& p) { return p.depth; }
 void SetPassDepth(PassEventHander& p, int d) { p.depth = d; }
@@ -118,6 +121,7 @@ HEARTH_REGISTER {
       .base<engine::EventTrigger>()
       .staticMethod<&EventTriggerListener::Get>("Get")
       .method<&ScriptSetEventHandle>("SetEventHandle")
+      .staticMethod<&ScriptPassEvent>("PassEvent")
       .property<&EventTriggerListener::OnDraging>("OnDraging");
   ClassBuilder<EventTriggerEmptyListener>("Common.Utils.EventTriggerEmptyListener")
       .base<engine::Behaviour>()

@@ -24,6 +24,7 @@
 #include "support/log_capture.h"
 #include "support/serve_process.h"
 #include "support/test_support.h"
+#include "support/touch_input.h"
 
 namespace {
 
@@ -66,10 +67,7 @@ class GameAuthPages : public ::testing::Test {
     Prefs::DeleteAll();
   }
   void Tap(const float (&at)[2]) {
-    Input::SetTouches({Touch{0, Vector2{at[0], at[1]}, Vector2{0, 0}, TouchPhase::Began}});
-    engine.Step();
-    Input::SetTouches({Touch{0, Vector2{at[0], at[1]}, Vector2{0, 0}, TouchPhase::Ended}});
-    engine.Step();
+    hearth::test::TapAt(engine, at[0], at[1]);
     Input::SetTouches({});
     engine.Step();
   }

@@ -23,6 +23,7 @@
 #include "host/script/lua_manager.h"
 #include "support/log_capture.h"
 #include "support/test_support.h"
+#include "support/touch_input.h"
 
 namespace {
 
@@ -58,10 +59,7 @@ class LauncherViews : public ::testing::Test {
     return done();
   }
   void Tap(float x, float y) {
-    Input::SetTouches({Touch{0, Vector2{x, y}, Vector2{0, 0}, TouchPhase::Began}});
-    engine.Step();
-    Input::SetTouches({Touch{0, Vector2{x, y}, Vector2{0, 0}, TouchPhase::Ended}});
-    engine.Step();
+    hearth::test::TapAt(engine, x, y);
     Input::SetTouches({});
     engine.Step();
   }
@@ -74,6 +72,30 @@ class LauncherViews : public ::testing::Test {
   Engine engine{EngineOptions{1.0 / 60.0, true}};
   int handOffs = 0, starts = 0;
 };
+
+struct SplashRoot : Game::BaseView {
+  std::string Path() const override { return "Splash/Splash"; }
+  std::string Name() const override { return "Launcher"; }
+};
+
+TEST_F(LauncherViews, ASecondViewTakesOverTheObjectStillPresent) {
+  auto first = Game::BaseView::CreateView<SplashRoot>();
+  engine::SceneObject* built = first->UIObj();
+  ASSERT_NE(built, nullptr);
+  EXPECT_EQ(built->transform()->parent(), Game::GameDefine::UICanvas()->transform());
+  EXPECT_EQ(built->transform()->localPosition(), Vector3::zero);
+  auto second = Game::BaseView::CreateView<SplashRoot>();
+  EXPECT_EQ(second->UIObj(), built) << "found by name under the canvas, not built again";
+  second->Hide();
+  EXPECT_FALSE(first->IsActive());
+  const int builtId = built->GetInstanceID();
+  first->Close();
+  engine.Step();
+  engine::SceneObject* rebuilt = second->UIObj();
+  ASSERT_NE(rebuilt, nullptr);
+  EXPECT_NE(rebuilt->GetInstanceID(), builtId) << "the closed one is gone: a new one from the template";
+  second->Close();
+}
 
 TEST_F(LauncherViews, TheHandOffWaitsForTheLogoEndAfterThePanelIsBuilt) {
   auto view = Game::BaseView::CreateView<Game::UpdateView>();
@@ -171,9 +193,9 @@ TEST_F(LauncherViews, TwoPopupsShareOneQueueAndCloseOneAtATime) {
   std::vector<int> ran;
   const int first = Game::HintView::Show("first", [&] { ran.push_back(1); });
   const int second = Game::HintView::Show("second", [&] { ran.push_back(2); }, [&] { ran.push_back(-2); });
-  auto* firstObj = Game::HintView::ViewOf(first)->UIObj();
-  auto* secondObj = Game::HintView::ViewOf(second)->UIObj();
-  ASSERT_NE(firstObj, secondObj) << "each popup has its own object";
+  Ref<SceneObject> firstObj(Game::HintView::ViewOf(first)->UIObj());
+  Ref<SceneObject> secondObj(Game::HintView::ViewOf(second)->UIObj());
+  ASSERT_NE(firstObj.get(), secondObj.get()) << "each popup has its own object";
   EXPECT_EQ(Game::HintView::ViewOf(second)->txtContent()->text(), "second");
   EXPECT_FALSE(Game::HintView::ViewOf(first)->btnCancel()->sceneObject()->activeSelf()) << "no cancel action, no cancel button";
   EXPECT_TRUE(Game::HintView::ViewOf(second)->btnCancel()->sceneObject()->activeSelf());
@@ -181,7 +203,8 @@ TEST_F(LauncherViews, TwoPopupsShareOneQueueAndCloseOneAtATime) {
   Tap(540 + 200, 960 - 320 + 40 + 70);  // YesBtn of the front popup: panel 900 x 640 centred, bottom row 110 up
   EXPECT_EQ(ran, (std::vector<int>{1, 2})) << "first in, first out";
   EXPECT_EQ(Game::HintView::openCount(), 1);
-  EXPECT_TRUE(secondObj->destroyRequested()) << "the pressed popup's object goes";
+  EXPECT_EQ(secondObj.get(), nullptr) << "the pressed popup's object is gone";
+  ASSERT_NE(firstObj.get(), nullptr);
   EXPECT_FALSE(firstObj->destroyRequested());
   EXPECT_EQ(Game::HintView::ViewOf(second), nullptr);
   EXPECT_EQ(Game::HintView::ViewOf(0), Game::HintView::ViewOf(first));

@@ -19,6 +19,7 @@
 #include "host/script/lua_manager.h"
 #include "host/script/pointer_helpers.h"
 #include "support/log_capture.h"
+#include "support/touch_input.h"
 
 namespace {
 
@@ -64,13 +65,9 @@ class ScriptBridges : public ::testing::Test {
     luaL_dostring(L, "events = {}");
     return s;
   }
-  void Touch(float x, float y, TouchPhase phase) {
-    Input::SetTouches({engine::Touch{0, Vector2{x, y}, Vector2{0, 0}, phase}});
-    engine.Step();
-  }
+  void Touch(float x, float y, TouchPhase phase) { hearth::test::TouchFrame(engine, x, y, phase); }
   void Tap(float x, float y) {
-    Touch(x, y, TouchPhase::Began);
-    Touch(x, y, TouchPhase::Ended);
+    hearth::test::TapAt(engine, x, y);
     Input::SetTouches({});
     engine.Step();
   }
@@ -114,6 +111,17 @@ TEST_F(ScriptBridges, AClickThatEndsADragIsSwallowed) {
   EXPECT_FALSE(listener->OnDraging());
   listener->OnPointerClick(data);
   EXPECT_EQ(Events(), id + "BeginDrag," + id + "EndDrag," + id + "PointerClick");
+  // Through the event system: a press dragged 100 px along the card and released on it.
+  Touch(540, 960, TouchPhase::Began);
+  Touch(590, 960, TouchPhase::Moved);
+  Touch(640, 960, TouchPhase::Moved);
+  Touch(640, 960, TouchPhase::Ended);
+  Input::SetTouches({});
+  engine.Step();
+  EXPECT_EQ(Events(), id + "BeginDrag," + id + "EndDrag") << "the click that ends the drag is swallowed";
+  EXPECT_FALSE(listener->OnDraging());
+  Tap(540, 960);
+  EXPECT_EQ(Events(), id + "PointerClick");
 }
 
 TEST_F(ScriptBridges, EmptySpaceTapsSendTheirCodeOncePerPress) {
@@ -141,6 +149,17 @@ TEST_F(ScriptBridges, PassEventReachesTheTwoObjectsBeneath) {
   EXPECT_EQ(top, 1);
   EXPECT_EQ(middle, 1);
   EXPECT_EQ(bottom, 0) << "depth 2 stops after two objects";
+  // The listener's own form passes to every hit but the one the event is over, from a script.
+  top = middle = bottom = 0;
+  ASSERT_EQ(luaL_dostring(L, R"(
+    local data = Engine.UI.PointerEventData(Engine.UI.EventSystem.current)
+    data.position = Engine.Vector2(200, 1720)
+    Common.Utils.EventTriggerListener.PassEvent(data, Engine.UI.EventTrigger.EventTriggerType.PointerClick))"), LUA_OK)
+      << lua_tostring(L, -1);
+  // No current raycast: every hit gets it, Over too, whose hander passes it on to the two beneath again.
+  EXPECT_EQ(top, 2);
+  EXPECT_EQ(middle, 2);
+  EXPECT_EQ(bottom, 1);
 }
 
 TEST_F(ScriptBridges, LuaBridgeLinksValuesInOrderBeforeAwake) {
