@@ -136,8 +136,16 @@ void RunWatcher::Report(GameLauncher& launcher) {
 
 void RunWatcher::Update() {
   if (stopped_ || engine::Application::QuitRequested()) return;
-  if (AdvanceTap()) return;
+  GameLauncher* launcher = GameLauncher::IsNull() ? nullptr : GameLauncher::Instance();
   const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+  if (until != Until::None && elapsed > timeoutSeconds) {
+    return Stop(kRunTimeout, engine::Format("no {0} within {1} s (--timeout); the splash shows: {2}",
+                                            until == Until::ScriptEvent ? untilEvent
+                                            : until == Until::StartButton ? std::string("start-button")
+                                                                          : std::string("main-awake"),
+                                            timeoutSeconds, launcher ? StateName(launcher->state()) : "nothing"));
+  }
+  if (AdvanceTap()) return;
 
   LuaManager* host = LuaManager::IsNull() ? nullptr : LuaManager::Instance();
   if (host && host->state() == LuaManager::State::FailedStart) return Stop(kRunScriptsFailed, "the scripts' Main failed to start");
@@ -152,7 +160,6 @@ void RunWatcher::Update() {
     return;
   }
 
-  GameLauncher* launcher = GameLauncher::IsNull() ? nullptr : GameLauncher::Instance();
   if (launcher && !linksChecked_) {
     // From the entry's second step on every hand-off of a real start is connected; each open one is an
     // error line.
@@ -184,14 +191,6 @@ void RunWatcher::Update() {
       return BeginTap(start, kStartButton, "start button");
     }
     if (until != Until::None) return Stop(kRunWaitsForPlayer, "the boot waits at the start button (give --auto)");
-  }
-
-  if (until != Until::None && elapsed > timeoutSeconds) {
-    return Stop(kRunTimeout, engine::Format("no {0} within {1} s (--timeout); the splash shows: {2}",
-                                            until == Until::ScriptEvent ? untilEvent
-                                            : until == Until::StartButton ? std::string("start-button")
-                                                                          : std::string("main-awake"),
-                                            timeoutSeconds, launcher ? StateName(launcher->state()) : "nothing"));
   }
 }
 

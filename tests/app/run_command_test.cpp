@@ -188,3 +188,21 @@ TEST_F(HearthRun, RetryPromptThatKeepsFailingEndsTheAutomaticRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// The server's content wants a newer app and the popup offers only quitting: its confirm ends the run.
+TEST_F(HearthRun, StoreUpdatePromptWithoutContinueQuitsWithItsCode) {
+  Pack("127.0.13.64");
+  std::string version = ReadFile(Package() / "aa" / "version.txt");
+  version.replace(version.find("app_ver = '1.0.0'"), 17, "app_ver = '0.9.0'");
+  version.replace(version.find("hotupdate_type = 0"), 18, "hotupdate_type = 2");
+  WriteFile(Package() / "aa" / "version.txt", version);
+  StartServers();
+  Result r = RunHearth({"--auto", "--until", "main-awake"});
+  EXPECT_EQ(r.code, 5) << r.log;
+  EXPECT_NE(r.log.find("the store-update popup asks for a newer app"), std::string::npos) << r.log;
+  EXPECT_NE(r.log.find("splash: store-update prompt"), std::string::npos) << r.log;
+}
+
+}  // namespace
