@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <thread>
 
 #include "support/child_process.h"
@@ -203,6 +204,33 @@ TEST_F(HearthRun, StoreUpdatePromptWithoutContinueQuitsWithItsCode) {
   EXPECT_EQ(r.code, 5) << r.log;
   EXPECT_NE(r.log.find("the store-update popup asks for a newer app"), std::string::npos) << r.log;
   EXPECT_NE(r.log.find("splash: store-update prompt"), std::string::npos) << r.log;
+}
+
+}  // namespace
+
+namespace {
+
+// The boot's analytics events, in the order the player meets them, as the persisted queue holds them.
+TEST_F(HearthRun, BootAnalyticsEventsComeInTheirOrder) {
+  Pack("127.0.13.65");
+  StartServers();
+  Result r = RunHearth({"--auto", "--until", "main-awake"});
+  ASSERT_EQ(r.code, 0) << r.log;
+  std::vector<std::string> seen;
+  for (const auto& app : fs::directory_iterator(Data() / "analytics")) {
+    std::istringstream lines(ReadFile(app.path() / "queue.jsonl"));
+    for (std::string line; std::getline(lines, line);) {
+      auto e = nlohmann::json::parse(line, nullptr, false);
+      if (e.is_discarded() || e.value("type", "") != "track") continue;
+      const std::string name = e.value("event", "");
+      if (name != "entry" && name.rfind("db_", 0) != 0) continue;
+      const auto& p = e["properties"];
+      seen.push_back(p.contains("init_step") ? name + ":" + p["init_step"].dump() : name);
+    }
+  }
+  const std::vector<std::string> expected = {"entry",     "db_init:1",      "db_init:2", "db_init:3",
+                                             "db_click_entry", "db_init:4", "db_init:5"};
+  EXPECT_EQ(seen, expected);
 }
 
 }  // namespace
