@@ -10,7 +10,13 @@ Asset* CopyWithPath(const T& from, T* to) {
 }
 }  // namespace
 
-Asset* TextAsset::Clone() const { return CopyWithPath(*this, new TextAsset(bytes_)); }
+TextAsset::TextAsset(std::string bytes) {
+  auto held = std::make_shared<const std::string>(std::move(bytes));
+  bytes_ = *held;
+  owner_ = std::move(held);
+}
+
+Asset* TextAsset::Clone() const { return CopyWithPath(*this, new TextAsset(owner_, bytes_)); }
 Asset* DataAsset::Clone() const { return CopyWithPath(*this, new DataAsset(data_)); }
 Asset* Font::Clone() const { return CopyWithPath(*this, new Font(bytes_, family_)); }
 Asset* TemplateAsset::Clone() const { return CopyWithPath(*this, new TemplateAsset(template_)); }

@@ -2,8 +2,10 @@
 // Assets: engine objects made from the bytes of a bundle entry (or a file). They are plain engine
 // objects: whoever loaded one owns it (a loaded bundle owns what it loaded) and deletes it through
 // its Ref, so an asset a script destroyed is never deleted twice.
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/assets/asset_type.h"
@@ -26,15 +28,19 @@ class Asset : public Object {
 
 class TextAsset : public Asset {
  public:
-  explicit TextAsset(std::string bytes = {}) : bytes_(std::move(bytes)) {}
+  explicit TextAsset(std::string bytes = {});
+  // Bytes that live in `owner` (a bundle's mapped file), shared instead of copied.
+  TextAsset(std::shared_ptr<const void> owner, std::string_view bytes) : owner_(std::move(owner)), bytes_(bytes) {}
   AssetType type() const override { return AssetType::Text; }
+  // A copy sharing the same (immutable) bytes.
   Asset* Clone() const override;
   // The same bytes: text as UTF-8, bytes as they are.
-  const std::string& text() const { return bytes_; }
-  const std::string& bytes() const { return bytes_; }
+  std::string_view text() const { return bytes_; }
+  std::string_view bytes() const { return bytes_; }
 
  private:
-  std::string bytes_;
+  std::shared_ptr<const void> owner_;  // keeps bytes_ alive
+  std::string_view bytes_;
 };
 
 class DataAsset : public Asset {

@@ -198,7 +198,7 @@ Asset* DecodeScene(const json& j, const std::string& path, const AssetLookup& lo
   return new SceneAsset(std::move(name), std::move(roots));
 }
 
-json ParseJson(const std::string& bytes, std::string& error, bool& ok) {
+json ParseJson(std::string_view bytes, std::string& error, bool& ok) {
   try {
     ok = true;
     return json::parse(bytes);
@@ -248,27 +248,29 @@ std::string FontFamilyName(const std::string& b) {
   return {};
 }
 
-Asset* DecodeAsset(AssetType type, std::string bytes, const std::string& path, const AssetLookup& load,
+Asset* DecodeAsset(AssetType type, const EntryBytes& entry, const std::string& path, const AssetLookup& load,
                    std::string& error) {
   Asset* asset = nullptr;
   bool ok = true;
+  const std::string_view bytes = entry.bytes;
   switch (type) {
     case AssetType::Text:
-      asset = new TextAsset(std::move(bytes));
+      asset = entry.owner ? new TextAsset(entry.owner, bytes) : new TextAsset(std::string(bytes));
       break;
     case AssetType::Texture:
       asset = Texture::DecodePng(bytes, error);
       break;
     case AssetType::AudioClip:
-      asset = AudioClip::Decode(std::move(bytes), error);
+      asset = AudioClip::Decode(std::string(bytes), error);
       break;
     case AssetType::Font: {
-      std::string family = FontFamilyName(bytes);
-      if (bytes.size() < 12) {
+      std::string copy(bytes);
+      std::string family = FontFamilyName(copy);
+      if (copy.size() < 12) {
         error = "not a font file";
         return nullptr;
       }
-      asset = new Font(std::move(bytes), family.empty() ? Stem(path) : family);
+      asset = new Font(std::move(copy), family.empty() ? Stem(path) : family);
       break;
     }
     default: {

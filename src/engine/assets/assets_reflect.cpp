@@ -151,7 +151,7 @@ std::vector<SceneObject*> SceneRoots(SceneInstance& s) {
 std::string AssetPath(Asset& a) { return a.path(); }
 std::string AssetTypeOf(Asset& a) { return std::string(AssetTypeName(a.type())); }
 Object* AssetClone(Asset& a) { return a.Clone(); }
-std::string Text(TextAsset& t) { return t.text(); }
+std::string Text(TextAsset& t) { return std::string(t.text()); }
 int TexWidth(Texture& t) { return t.width(); }
 int TexHeight(Texture& t) { return t.height(); }
 std::string TexPixels(Texture& t) { return std::string(t.pixels().begin(), t.pixels().end()); }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <set>
 #include <thread>
 
 #include "engine/assets/asset_decode.h"
@@ -53,8 +52,9 @@ Asset* Bundle::LoadAsset(const std::string& path, ResultType wanted) {
   return a;
 }
 
-void Bundle::PrefetchAll() {
-  // Large bundles are read (and their entries checked) on several threads; decoding stays on this one.
+void Bundle::CheckAll() {
+  // Large bundles have their entries mapped and checked on several threads; decoding stays on this one.
+  // An entry that fails is checked again, and reported, when it is loaded.
   std::vector<const BundleEntry*> todo;
   uint64_t total = 0;
   for (auto& e : file_->entries())
@@ -62,22 +62,20 @@ void Bundle::PrefetchAll() {
       todo.push_back(&e);
       total += e.size;
     }
-  unsigned threads = std::min<unsigned>(8, std::max(1u, std::thread::hardware_concurrency()));
+  const unsigned threads = std::min<unsigned>(8, std::max(1u, std::thread::hardware_concurrency()));
   if (total < (16u << 20) || todo.size() < 2 || threads < 2) return;
-  prefetched_.clear();
-  std::vector<std::string> bytes(todo.size());
-  std::vector<char> ok(todo.size(), 0);
   std::atomic<size_t> next{0};
   auto work = [&] {
     std::string error;
-    for (size_t i; (i = next.fetch_add(1)) < todo.size();) ok[i] = file_->Read(*todo[i], bytes[i], error);
+    for (size_t i; (i = next.fetch_add(1)) < todo.size();) {
+      file_->Prefault(*todo[i]);
+      file_->View(*todo[i], error);
+    }
   };
   std::vector<std::thread> pool;
   for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
   work();
   for (auto& t : pool) t.join();
-  for (size_t i = 0; i < todo.size(); ++i)
-    if (ok[i]) prefetched_.emplace(todo[i]->path, std::move(bytes[i]));
 }
 
 Asset* Bundle::LoadAsset(const std::string& path, ResultType wanted, std::string& error) {
@@ -98,26 +96,21 @@ Asset* Bundle::LoadAsset(const std::string& path, ResultType wanted, std::string
   Asset* asset = it != loaded_.end() ? it->second.get() : nullptr;
   if (!asset) {
     // A chain of references that comes back to itself would never end.
-    static thread_local std::set<std::string> loading;
-    if (!loading.insert(path).second) {
+    // Entries of this load's chain; a small stack, so a load allocates nothing for it.
+    static thread_local std::vector<const BundleEntry*> loading;
+    if (std::find(loading.begin(), loading.end(), entry) != loading.end()) {
       error = path + " refers to itself";
       return nullptr;
     }
-    std::string bytes;
-    bool read;
-    if (auto pre = prefetched_.find(path); pre != prefetched_.end()) {
-      bytes = std::move(pre->second);  // read and checked already
-      prefetched_.erase(pre);
-      read = true;
-    } else {
-      read = file_->Read(*entry, bytes, error);
-    }
+    loading.push_back(entry);
+    const std::optional<std::string_view> bytes = file_->View(*entry, error);
+    const bool read = bytes.has_value();
     if (read) {
       AssetLookup lookup = [this](const std::string& p, ResultType t, std::string& e) { return LoadAsset(p, t, e); };
-      asset = DecodeAsset(entry->type, std::move(bytes), path, lookup, error);
+      asset = DecodeAsset(entry->type, EntryBytes{*bytes, file_->bytes()}, path, lookup, error);
       if (asset && !error.empty()) error.clear();
     }
-    loading.erase(path);
+    loading.erase(std::find(loading.begin(), loading.end(), entry));
     if (!asset) {
       if (read) error = "bundle " + name() + ": " + path + ": " + error;
       return nullptr;
@@ -154,7 +147,7 @@ std::vector<Asset*> Bundle::LoadAssetWithSubAssets(const std::string& path, Resu
 }
 
 std::vector<Asset*> Bundle::LoadAllAssets() {
-  PrefetchAll();
+  CheckAll();
   std::vector<Asset*> out;
   for (auto& e : file_->entries()) {
     std::string error;
@@ -171,7 +164,6 @@ void Bundle::Unload(bool unloadAllLoadedObjects) {
   }
   extra_.clear();
   loaded_.clear();
-  prefetched_.clear();
   if (!unloaded_) {
     unloaded_ = true;
     auto& live = Live();

@@ -44,8 +44,8 @@ class Bundle : public Object {
   std::unique_ptr<BundleFile> file_;
   std::unordered_map<std::string, Ref<Asset>> loaded_;
   std::vector<Ref<Asset>> extra_;  // sprites made from textures
-  std::unordered_map<std::string, std::string> prefetched_;  // read ahead by LoadAllAssets, not decoded yet
-  void PrefetchAll();
+  // Checks every entry not loaded yet ahead of a load of all of them (large bundles on several threads).
+  void CheckAll();
   bool unloaded_ = false;
 };
 

@@ -39,34 +39,9 @@ uint64_t GetU64(const char* p) {
   return v;
 }
 
-bool PreadAll(int fd, char* out, size_t size, uint64_t offset) {
-  while (size > 0) {
-    ssize_t n = ::pread(fd, out, size, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    out += n;
-    size -= static_cast<size_t>(n);
-    offset += static_cast<uint64_t>(n);
-  }
-  return true;
-}
-
 bool KnownType(uint32_t t) { return t >= 1 && t <= 10; }
 
 }  // namespace
-
-uint32_t Crc32(std::string_view bytes, uint32_t crc) {
-  uLong c = crc;
-  const auto* p = reinterpret_cast<const Bytef*>(bytes.data());
-  size_t left = bytes.size();
-  while (left > 0) {
-    uInt n = static_cast<uInt>(std::min<size_t>(left, 1u << 30));
-    c = crc32(c, p, n);
-    p += n;
-    left -= n;
-  }
-  return static_cast<uint32_t>(c);
-}
 
 std::optional<uint32_t> FileCrc32(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -105,54 +80,69 @@ std::unique_ptr<BundleFile> BundleFile::Open(const std::string& path, uint32_t e
     return nullptr;
   }
   b->fileSize_ = static_cast<uint64_t>(st.st_size);
-  if (expectedCrc != 0) {
-    auto crc = FileCrc32(path);
-    if (!crc || *crc != expectedCrc) {
-      error = "bundle " + path + " fails its CRC check (expected " + std::to_string(expectedCrc) + ", found " +
-              (crc ? std::to_string(*crc) : std::string("unreadable")) + ")";
-      return nullptr;
-    }
-  }
-  char header[kHeaderSize];
-  if (b->fileSize_ < kHeaderSize || !PreadAll(b->fd_, header, kHeaderSize, 0)) {
-    error = "bundle " + path + " is truncated: no complete header";
+  std::string why;
+  b->bytes_ = BundleBytes::MapFile(b->fd_, b->fileSize_, why);
+  if (!b->bytes_) {
+    error = "cannot read bundle " + path + ": " + why;
     return nullptr;
   }
-  uint64_t tableSize = GetU64(header + 16);
-  if (std::memcmp(header, kMagic, 8) == 0 && tableSize <= kMaxTableSize && kHeaderSize + tableSize <= b->fileSize_) {
-    std::string table(tableSize, '\0');
-    if (!PreadAll(b->fd_, table.data(), tableSize, kHeaderSize)) {
-      error = "bundle " + path + " is truncated: cannot read its table of contents";
-      return nullptr;
-    }
-    if (!b->ParseTable(std::string_view(header, kHeaderSize), table, error)) return nullptr;
-    return b;
-  }
-  if (!b->ParseTable(std::string_view(header, kHeaderSize), {}, error)) return nullptr;
+  if (!b->Parse(error)) return nullptr;
+  if (expectedCrc != 0 && !b->CheckWholeFile(expectedCrc, error)) return nullptr;
   return b;
 }
 
 std::unique_ptr<BundleFile> BundleFile::FromMemory(std::string bytes, uint32_t expectedCrc, std::string& error) {
   std::unique_ptr<BundleFile> b(new BundleFile());
   b->source_ = "memory";
-  b->inMemory_ = true;
-  b->memory_ = std::move(bytes);
-  b->fileSize_ = b->memory_.size();
-  if (expectedCrc != 0 && Crc32(b->memory_) != expectedCrc) {
-    error = "bundle from memory fails its CRC check (expected " + std::to_string(expectedCrc) + ", found " +
-            std::to_string(Crc32(b->memory_)) + ")";
-    return nullptr;
-  }
-  if (b->fileSize_ < kHeaderSize) {
-    error = "bundle from memory is truncated: no complete header";
-    return nullptr;
-  }
-  std::string_view all(b->memory_);
-  uint64_t tableSize = GetU64(all.data() + 16);
-  std::string_view table;
-  if (tableSize <= b->fileSize_ - kHeaderSize) table = all.substr(kHeaderSize, tableSize);
-  if (!b->ParseTable(all.substr(0, kHeaderSize), table, error)) return nullptr;
+  b->fileSize_ = bytes.size();
+  b->bytes_ = BundleBytes::Hold(std::move(bytes));
+  if (!b->Parse(error)) return nullptr;
+  if (expectedCrc != 0 && !b->CheckWholeFile(expectedCrc, error)) return nullptr;
   return b;
+}
+
+bool BundleFile::Parse(std::string& error) {
+  const std::string_view all = bytes_->all();
+  if (all.size() < kHeaderSize) {
+    error = "bundle " + source_ + " is truncated: no complete header";
+    return false;
+  }
+  const uint64_t tableSize = GetU64(all.data() + 16);
+  std::string_view table;
+  if (tableSize <= all.size() - kHeaderSize) table = all.substr(kHeaderSize, tableSize);
+  return ParseTable(all.substr(0, kHeaderSize), table, error);
+}
+
+bool BundleFile::CheckWholeFile(uint32_t expectedCrc, std::string& error) {
+  const std::string_view all = bytes_->all();
+  const std::string_view data = all.substr(dataStart_);
+  // Small entries are summed twice while they are in the cache; large ones once, their CRC combined.
+  constexpr uint64_t kCombineFrom = 64u << 10;
+  std::vector<uint8_t> matched(entries_.size(), 0);
+  uint32_t crc = Crc32(all.substr(0, dataStart_));
+  uint64_t at = 0;
+  bool inOrder = true;
+  for (size_t i = 0; i < entries_.size() && inOrder; ++i) {
+    const BundleEntry& e = entries_[i];
+    if (e.offset < at) {
+      inOrder = false;  // entries that share or reorder bytes: summed as one run below
+      break;
+    }
+    crc = Crc32(data.substr(at, e.offset - at), crc);
+    const std::string_view bytes = data.substr(e.offset, e.size);
+    const uint32_t own = Crc32(bytes);
+    crc = e.size < kCombineFrom ? Crc32(bytes, crc) : Crc32Combine(crc, own, e.size);
+    matched[i] = own == e.crc;
+    at = e.offset + e.size;
+  }
+  crc = inOrder ? Crc32(data.substr(at), crc) : Crc32(all);
+  if (crc != expectedCrc) {
+    error = "bundle " + source_ + " fails its CRC check (expected " + std::to_string(expectedCrc) + ", found " +
+            std::to_string(crc) + ")";
+    return false;
+  }
+  if (inOrder) checked_ = std::move(matched);
+  return true;
 }
 
 bool BundleFile::ParseTable(std::string_view header, std::string_view table, std::string& error) {
@@ -189,6 +179,7 @@ bool BundleFile::ParseTable(std::string_view header, std::string_view table, std
     return false;
   }
   dataStart_ = kHeaderSize + tableSize;
+  checked_.clear();
   entries_.clear();
   entries_.reserve(count);
   size_t pos = 0;
@@ -237,6 +228,7 @@ bool BundleFile::ParseTable(std::string_view header, std::string_view table, std
       return false;
     }
   }
+  checked_.assign(entries_.size(), 0);
   return true;
 }
 
@@ -245,21 +237,41 @@ const BundleEntry* BundleFile::Find(std::string_view path) const {
   return it == index_.end() ? nullptr : &entries_[it->second];
 }
 
+std::optional<std::string_view> BundleFile::View(const BundleEntry& entry, std::string& error) const {
+  if (fd_ >= 0) {
+    // A mapped page past the end of the file cannot be read; a file cut short under its mapping is an
+    // error here rather than a fault later.
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || static_cast<uint64_t>(st.st_size) < dataStart_ + entry.offset + entry.size) {
+      error = "bundle " + source_ + ": cannot read " + entry.path + " (the file is shorter than its table says)";
+      return std::nullopt;
+    }
+  }
+  const std::string_view bytes = bytes_->all().substr(dataStart_ + entry.offset, entry.size);
+  const bool ours = &entry >= entries_.data() && &entry < entries_.data() + entries_.size();
+  uint8_t* checked = ours ? &checked_[static_cast<size_t>(&entry - entries_.data())] : nullptr;
+  if (!checked || !*checked) {
+    if (Crc32(bytes) != entry.crc) {
+      error = "bundle " + source_ + ": " + entry.path + " is corrupt (CRC mismatch)";
+      return std::nullopt;
+    }
+    if (checked) *checked = 1;
+  }
+  return bytes;
+}
+
 bool BundleFile::Read(const BundleEntry& entry, std::string& out, std::string& error) const {
-  out.resize(entry.size);
-  if (inMemory_) {
-    std::memcpy(out.data(), memory_.data() + dataStart_ + entry.offset, entry.size);
-  } else if (!PreadAll(fd_, out.data(), entry.size, dataStart_ + entry.offset)) {
-    error = "bundle " + source_ + ": cannot read " + entry.path + " (the file is shorter than its table says)";
+  auto bytes = View(entry, error);
+  if (!bytes) {
     out.clear();
     return false;
   }
-  if (Crc32(out) != entry.crc) {
-    error = "bundle " + source_ + ": " + entry.path + " is corrupt (CRC mismatch)";
-    out.clear();
-    return false;
-  }
+  out.assign(bytes->data(), bytes->size());
   return true;
+}
+
+void BundleFile::Prefault(const BundleEntry& entry) const {
+  bytes_->Prefault(bytes_->all().substr(dataStart_ + entry.offset, entry.size));
 }
 
 bool BundleWriter::Add(std::string path, AssetType type, std::string bytes) {

@@ -1,6 +1,8 @@
 #include "engine/assets/catalog.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <unordered_map>
@@ -19,11 +21,17 @@ namespace {
 
 struct CatalogState {
   std::vector<std::shared_ptr<Provider>> providers;
+  // Lookups by id, filled as they are asked for and dropped on every change of `providers`: an id is
+  // a string made on each call, too dear to compare against every provider for every load.
+  std::unordered_map<std::string, std::shared_ptr<Provider>> providerById;
   std::vector<std::shared_ptr<Locator>> locators;
   std::map<std::string, std::string> properties;
   Catalog::IdTransform idTransform;
-  std::unordered_map<std::string, std::weak_ptr<OpState>> shared;  // one operation per location and type
-  std::unordered_set<std::shared_ptr<OpState>> live;               // every operation with references
+  // One operation per location and type. Keys are views of each operation's own cacheKey; an entry
+  // goes when its operation is freed, before the key does.
+  std::unordered_map<std::string_view, OpState*> shared;
+  // Every operation with references; each knows its place, so a burst of releases costs linear time.
+  std::vector<std::shared_ptr<OpState>> live;
   std::deque<std::shared_ptr<OpState>> pending;                    // not started yet
   std::vector<std::shared_ptr<OpState>> running;                   // started, not done, with a tick
   std::map<int, AsyncOp> instances;                                // tracked instantiations by object id
@@ -43,22 +51,47 @@ void EnsureDefaults() {
   for (auto p : {MakeBundleProvider(), MakeBundledAssetProvider(), MakeJsonProvider(), MakeTextProvider(),
                  MakeSceneProvider()})
     s.providers.push_back(p);
+  s.providerById.clear();
 }
 
 std::shared_ptr<Provider> FindProvider(const std::string& id) {
   EnsureDefaults();
   // Later registrations win, so a host provider can replace a built-in one.
-  for (auto it = S().providers.rbegin(); it != S().providers.rend(); ++it)
-    if ((*it)->id() == id) return *it;
+  auto& s = S();
+  if (auto known = s.providerById.find(id); known != s.providerById.end()) return known->second;
+  for (auto it = s.providers.rbegin(); it != s.providers.rend(); ++it)
+    if ((*it)->id() == id) return s.providerById.emplace(id, *it).first->second;
   return nullptr;
 }
 
-std::string SharedKey(const Location& l, ResultType type, bool list) {
-  std::string key = l.providerId() + '\n' + l.internalId() + '\n' + std::to_string(static_cast<uint32_t>(type)) +
-                    (list ? "[]" : "") + '\n' + l.primaryKey();
+// Built into `key` (a reused buffer: a lookup that finds its operation allocates nothing).
+void SharedKey(const Location& l, ResultType type, bool list, std::string& key) {
+  char typeText[16];
+  const auto typeEnd = std::to_chars(typeText, typeText + sizeof typeText, static_cast<unsigned>(type)).ptr;
+  key.clear();
+  key.append(l.providerId()).append(1, '\n').append(l.internalId()).append(1, '\n');
+  key.append(typeText, typeEnd);
+  if (list) key.append("[]");
+  key.append(1, '\n').append(l.primaryKey());
   for (auto& d : l.dependencies())
-    if (d) key += '\n' + d->primaryKey() + '|' + d->internalId();
-  return key;
+    if (d) key.append(1, '\n').append(d->primaryKey()).append(1, '|').append(d->internalId());
+}
+
+void AddLive(const std::shared_ptr<OpState>& op) {
+  auto& live = S().live;
+  op->liveIndex = live.size();
+  live.push_back(op);
+}
+
+void RemoveLive(const std::shared_ptr<OpState>& op) {
+  auto& live = S().live;
+  const size_t at = op->liveIndex;
+  if (at >= live.size() || live[at] != op) return;
+  if (at + 1 != live.size()) {
+    live[at] = std::move(live.back());
+    live[at]->liveIndex = at;
+  }
+  live.pop_back();
 }
 
 bool DependenciesDone(const OpState& op, std::string& failure) {
@@ -98,19 +131,21 @@ AsyncOp ProvideShared(const LocationPtr& location, ResultType type, bool list, i
   if (depth > 32)
     return catalog_detail::FailedOperation(location->primaryKey(), "dependencies of " + location->primaryKey() +
                                                                       " nest too deep (a cycle?)");
-  std::string key = SharedKey(*location, type, list);
+  static thread_local std::string key;
+  SharedKey(*location, type, list, key);
   if (auto it = s.shared.find(key); it != s.shared.end()) {
-    if (auto op = it->second.lock(); op && !op->freed) {
-      ++op->refCount;
-      return AsyncOp(op);
+    if (OpState* found = it->second; !found->freed) {
+      ++found->refCount;
+      return AsyncOp(found->shared_from_this());
     }
+    s.shared.erase(it);
   }
   auto op = catalog_detail::NewOperation(location->primaryKey());
   op->location = location;
   op->type = type;
   op->wantsList = list;
   op->cacheKey = key;
-  s.shared[key] = op;
+  s.shared.emplace(op->cacheKey, op.get());
   for (auto& dep : location->dependencies())
     if (dep) op->dependencies.push_back(ProvideShared(dep, dep->resultType(), false, depth + 1));
   op->provider = FindProvider(location->providerId());
@@ -140,7 +175,7 @@ namespace catalog_detail {
 std::shared_ptr<OpState> NewOperation(std::string name) {
   auto op = std::make_shared<OpState>();
   op->name = std::move(name);
-  S().live.insert(op);
+  AddLive(op);
   return op;
 }
 
@@ -207,7 +242,7 @@ void Free(const std::shared_ptr<OpState>& op) {
   op->freed = true;
   if (!op->cacheKey.empty()) {
     auto it = s.shared.find(op->cacheKey);
-    if (it != s.shared.end() && it->second.lock() == op) s.shared.erase(it);
+    if (it != s.shared.end() && it->second == op.get()) s.shared.erase(it);
   }
   if (op->provider && op->location && op->result.has_value()) op->provider->Release(*op->location, op->result);
   if (op->onFree) op->onFree();
@@ -218,7 +253,7 @@ void Free(const std::shared_ptr<OpState>& op) {
   op->start = nullptr;
   auto deps = std::move(op->dependencies);
   op->dependencies.clear();
-  s.live.erase(op);  // constant time: a burst of releases must not cost the square of its size
+  RemoveLive(op);
   for (auto& d : deps) d.Release();
 }
 
@@ -277,6 +312,7 @@ void Catalog::Shutdown() {
   s.running.clear();
   s.shared.clear();
   s.providers.clear();
+  s.providerById.clear();
   s.locators.clear();
   s.properties.clear();
   s.idTransform = nullptr;
@@ -286,7 +322,10 @@ void Catalog::Shutdown() {
 
 void Catalog::AddProvider(std::shared_ptr<Provider> provider) {
   EnsureDefaults();
-  if (provider) S().providers.push_back(std::move(provider));
+  if (provider) {
+    S().providers.push_back(std::move(provider));
+    S().providerById.clear();
+  }
 }
 
 Provider* Catalog::GetProvider(const std::string& id) { return FindProvider(id).get(); }
@@ -312,6 +351,14 @@ std::string Catalog::GetRuntimeProperty(const std::string& name) {
   if (name == "Engine.Catalog.CachePath") return CachePath();
   return {};
 }
+
+namespace {
+// Placeholder resolution of an id the caller gives up (most have no placeholder and are handed back).
+std::string Resolve(std::string id) {
+  if (id.find('{') == std::string::npos) return id;
+  return Catalog::ResolveId(id);
+}
+}  // namespace
 
 std::string Catalog::ResolveId(const std::string& id) {
   if (id.find('{') == std::string::npos) return id;
@@ -340,15 +387,14 @@ const Catalog::IdTransform& Catalog::idTransform() { return S().idTransform; }
 
 std::string Catalog::TransformId(const Location& location) {
   auto& hook = S().idTransform;
-  return ResolveId(hook ? hook(location) : location.internalId());
+  return Resolve(hook ? hook(location) : location.internalId());
 }
 
 // ---------------------------------------------------------------- locating and loading
 
 LocationPtr Catalog::Locate(const std::string& key, ResultType type) {
-  std::vector<LocationPtr> out;
   for (auto& l : S().locators)
-    if (l->Locate(key, type, out)) return out.front();
+    if (auto found = l->LocateFirst(key, type)) return found;
   return nullptr;
 }
 

@@ -9,21 +9,39 @@ namespace engine {
 
 using nlohmann::json;
 
+namespace {
+bool Answers(const Location& l, ResultType type) {
+  ResultType have = l.resultType();
+  return type == ResultType::Any || have == ResultType::Any || have == type ||
+         (type == ResultType::Sprite && have == ResultType::Texture) ||
+         (type == ResultType::String && have == ResultType::Text);
+}
+}  // namespace
+
+LocationPtr Locator::LocateFirst(const std::string& key, ResultType type) const {
+  std::vector<LocationPtr> out;
+  return Locate(key, type, out) ? out.front() : nullptr;
+}
+
 bool LocationMap::Locate(const std::string& key, ResultType type, std::vector<LocationPtr>& out) const {
   auto it = index_.find(key);
   if (it == index_.end()) return false;
   bool found = false;
   for (auto& l : entries_[it->second].second) {
-    ResultType have = l->resultType();
-    bool fits = type == ResultType::Any || have == ResultType::Any || have == type ||
-                (type == ResultType::Sprite && have == ResultType::Texture) ||
-                (type == ResultType::String && have == ResultType::Text);
-    if (fits) {
+    if (Answers(*l, type)) {
       out.push_back(l);
       found = true;
     }
   }
   return found;
+}
+
+LocationPtr LocationMap::LocateFirst(const std::string& key, ResultType type) const {
+  auto it = index_.find(key);
+  if (it == index_.end()) return nullptr;
+  for (auto& l : entries_[it->second].second)
+    if (Answers(*l, type)) return l;
+  return nullptr;
 }
 
 void LocationMap::Add(const std::string& key, LocationPtr location) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/assets/location.h"
@@ -17,6 +18,8 @@ class Locator {
   virtual const std::string& locatorId() const = 0;
   // Appends the locations of `key` that can answer `type`; true when any was found.
   virtual bool Locate(const std::string& key, ResultType type, std::vector<LocationPtr>& out) const = 0;
+  // The first of them, or null.
+  virtual LocationPtr LocateFirst(const std::string& key, ResultType type) const;
 };
 
 class LocationMap : public Locator {
@@ -25,6 +28,7 @@ class LocationMap : public Locator {
 
   const std::string& locatorId() const override { return locatorId_; }
   bool Locate(const std::string& key, ResultType type, std::vector<LocationPtr>& out) const override;
+  LocationPtr LocateFirst(const std::string& key, ResultType type) const override;
 
   void Add(const std::string& key, LocationPtr location);
   // Keys in the catalog's order, each with its locations.
@@ -40,7 +44,7 @@ class LocationMap : public Locator {
  private:
   std::string locatorId_;
   std::vector<std::pair<std::string, std::vector<LocationPtr>>> entries_;
-  std::map<std::string, size_t> index_;
+  std::unordered_map<std::string, size_t> index_;
 };
 
 // The JSON form of a catalog's locations, as `hearth pack` writes them.

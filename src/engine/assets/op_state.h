@@ -14,7 +14,7 @@ namespace engine {
 
 class Provider;
 
-struct OpState {
+struct OpState : std::enable_shared_from_this<OpState> {
   std::string name;  // for logs and DebugName
   int refCount = 1;
   bool freed = false;
@@ -42,7 +42,8 @@ struct OpState {
   std::function<void()> tick;
   // Frees what the result holds when the operation goes.
   std::function<void()> onFree;
-  std::string cacheKey;  // key in the shared-operation table; empty when not shared
+  std::string cacheKey;  // key in the shared-operation table (which holds a view of it); empty when not shared
+  size_t liveIndex = 0;  // place in the catalog system's list of live operations
 };
 
 namespace catalog_detail {

@@ -20,7 +20,7 @@ Asset* Texture::Clone() const {
   return t;
 }
 
-Texture* Texture::DecodePng(const std::string& png, std::string& error) {
+Texture* Texture::DecodePng(std::string_view png, std::string& error) {
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/assets/asset.h"
@@ -24,7 +25,7 @@ class Texture : public Asset {
   const std::vector<uint8_t>& pixels() const { return pixels_; }
 
   // PNG of any colour type and depth to RGBA8; nothing (and the reason in `error`) for a bad file.
-  static Texture* DecodePng(const std::string& png, std::string& error);
+  static Texture* DecodePng(std::string_view png, std::string& error);
   // The texture as an 8-bit RGBA PNG.
   std::string EncodePng() const;
 

@@ -74,7 +74,8 @@ void LocalizationManager::LoadLocalizedText(Callback cb) {
   Common::Utils::ResManager::Instance()->LuaAPI_Load(key, Owner(), [self, key, cb](engine::Object* asset) {
     auto* text = dynamic_cast<engine::TextAsset*>(asset);
     if (!text) engine::Log::WarningFormat("LocalizationManager: the language file \"{0}\" did not load", key);
-    self->LoadLocalizedTextCompleted(text ? &text->text() : nullptr, cb);
+    const std::string bytes = text ? std::string(text->text()) : std::string();
+    self->LoadLocalizedTextCompleted(text ? &bytes : nullptr, cb);
   });
 }
 

@@ -184,4 +184,46 @@ TEST(BundleAssets, UnloadingDeletesLoadedAssetsUnlessKept) {
   delete kept;
 }
 
+TEST(BundleAssets, TextFromAFileStaysReadableAfterItsBundleIsGone) {
+  hearth::test::TempDir dir;
+  BundleWriter w;
+  w.Add("Assets/a.txt", AssetType::Text, "mapped text");
+  const std::string path = (dir.path() / "t.bundle").string();
+  const uint32_t crc = w.Write(path);
+  std::string error;
+  std::unique_ptr<Bundle> b(Bundle::LoadFromFile(path, crc, error));
+  ASSERT_TRUE(b) << error;
+  Asset* kept = b->LoadAsset("Assets/a.txt");
+  ASSERT_TRUE(kept);
+  std::unique_ptr<Asset> copy(kept->Clone());
+  b->Unload(false);
+  b.reset();
+  std::filesystem::remove(path);
+  EXPECT_EQ(static_cast<TextAsset*>(kept)->text(), "mapped text");
+  delete kept;
+  EXPECT_EQ(static_cast<TextAsset*>(copy.get())->text(), "mapped text");
+}
+
+// Large enough to be checked on several threads before decoding.
+TEST(BundleAssets, LoadingEveryAssetOfALargeBundleSkipsOnlyTheDamagedEntry) {
+  hearth::test::TempDir dir;
+  constexpr size_t kPart = 8u << 20;
+  BundleWriter w;
+  for (char c : {'a', 'b', 'c'}) w.Add(std::string("Assets/") + c + ".txt", AssetType::Text, std::string(kPart, c));
+  std::string bytes = w.Build();
+  bytes[bytes.size() - kPart - kPart / 2] ^= 1;  // inside b.txt
+  const std::string path = (dir.path() / "big.bundle").string();
+  hearth::test::WriteFile(path, bytes);
+  std::string error;
+  std::unique_ptr<Bundle> b(Bundle::LoadFromFile(path, 0, error));
+  ASSERT_TRUE(b) << error;
+  std::vector<Asset*> all = b->LoadAllAssets();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0]->path(), "Assets/a.txt");
+  EXPECT_EQ(all[1]->path(), "Assets/c.txt");
+  EXPECT_EQ(static_cast<TextAsset*>(all[1])->text(), std::string(kPart, 'c'));
+  EXPECT_EQ(b->LoadAsset("Assets/b.txt", ResultType::Any, error), nullptr);
+  EXPECT_NE(error.find("CRC mismatch"), std::string::npos) << error;
+}
+
 }  // namespace

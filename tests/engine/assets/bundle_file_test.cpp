@@ -141,6 +141,36 @@ TEST(BundleFile, ADamagedEntryFailsItsReadButNotItsNeighbours) {
   EXPECT_EQ(out, "{\"x\":1}");
 }
 
+// A file that matches the CRC its catalog recorded can still hold an entry that does not match its own:
+// that entry is refused, whether the whole-file check could look at entries in order or not.
+TEST(BundleFile, AWholeFileCheckStillRefusesAnEntryThatFailsItsOwnCrc) {
+  const std::string good = ThreeEntries();
+  const size_t b = good.find("Assets/Res/b.txt") + 16;  // its type; offset, size and CRC follow
+  const size_t empty = good.find("Assets/Res/empty.txt") + 20;
+  std::string inOrder = good;
+  PutLe32(inOrder, b + 20, 12345);
+  Reseal(inOrder);
+  std::string outOfOrder = inOrder;
+  PutLe32(outOfOrder, empty + 4, 0);  // the empty entry, last in the table, now at the start of the data
+  Reseal(outOfOrder);
+  TempDir dir;
+  for (auto& [name, bytes] : {std::pair{"entries in order", inOrder}, std::pair{"entries out of order", outOfOrder}}) {
+    std::string path = (dir.path() / "w.bundle").string();
+    hearth::test::WriteFile(path, bytes);
+    for (bool fromFile : {true, false}) {
+      std::string error;
+      auto f = fromFile ? BundleFile::Open(path, Crc32(bytes), error) : BundleFile::FromMemory(bytes, Crc32(bytes), error);
+      ASSERT_TRUE(f) << name << ": " << error;
+      std::string out;
+      EXPECT_FALSE(f->Read(*f->Find("Assets/Res/b.txt"), out, error)) << name;
+      EXPECT_NE(error.find("CRC mismatch"), std::string::npos) << name << ": " << error;
+      EXPECT_TRUE(f->Read(*f->Find("Assets/Res/a.json"), out, error)) << name << ": " << error;
+      EXPECT_EQ(out, "{\"x\":1}") << name;
+      EXPECT_TRUE(f->Read(*f->Find("Assets/Res/empty.txt"), out, error)) << name << ": " << error;
+    }
+  }
+}
+
 TEST(BundleFile, AFileThatShrinksAfterOpeningFailsReadsCleanly) {
   TempDir dir;
   std::string path = (dir.path() / "s.bundle").string();
