@@ -1,4 +1,4 @@
-// `hearth run [options] [--auto] [--until EVENT] [--timeout SECONDS]`: boots the app package as a phone
+// `hearth run [options] [--auto] [--until EVENT] [--tap X,Y[@EVENT]] [--timeout SECONDS]`: boots the app
 // would: the entry component, the splash, the update flow against the servers of settings.json, the
 // start button, the scripts.
 #include <cstdio>
@@ -26,7 +26,7 @@ using Game::GameLauncher;
 using Until = RunWatcher::Until;
 
 const char* kHelp =
-    "usage: hearth run [options] [--auto] [--until EVENT] [--tap X,Y] [--timeout SECONDS]\n\n"
+    "usage: hearth run [options] [--auto] [--until EVENT] [--tap X,Y[@EVENT]] [--timeout SECONDS]\n\n"
     "Boots the app package (--package DIR) the way the phone does: the entry component, the splash, the\n"
     "real-name gate, the update flow against the servers named by the package's settings.json, the start\n"
     "button, then the scripts' Main. The splash states and the downloaded bytes are reported on stderr.\n\n"
