@@ -1,5 +1,5 @@
 // `hearth run [options] [--auto] [--until EVENT] [--tap X,Y[@EVENT]] [--timeout SECONDS]`: boots the app
-// would: the entry component, the splash, the update flow against the servers of settings.json, the
+// package as a phone would: the entry component, the splash, the update flow against the servers of settings.json, the
 // start button, the scripts.
 #include <cstdio>
 #include <cstdlib>
