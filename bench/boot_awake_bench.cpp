@@ -76,8 +76,8 @@ int main() {
           "require('Main') Awake() Init()"};
   const std::vector<std::string> peerEmpty = {"/usr/bin/lua5.3", "-e", ""};
 
-  // Most of hearth's start is reading the UI's CJK font (some 20 MB); the same boot with a small font
-  // shows the rest.
+  // The UI's CJK font (some 20 MB) is mapped, not read; the same boot with a small font shows what the
+  // font still costs (its tables parsed at start).
   const char* smallFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   std::vector<std::string> bootSmallFont = boot;
   const bool haveSmallFont = fs::exists(smallFont);

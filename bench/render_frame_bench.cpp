@@ -109,7 +109,7 @@ void Splash() {
   FT_Library lib;
   FT_Init_FreeType(&lib);
   FT_Face ft;
-  const std::string& bytes = text->face()->fontBytes();
+  const std::string_view bytes = text->face()->fontBytes();
   FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(bytes.data()), static_cast<FT_Long>(bytes.size()),
                      text->face()->index(), &ft);
   cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(ft, FT_LOAD_NO_HINTING);
@@ -211,7 +211,7 @@ bool SampleSplash() {
       if (!face) continue;
       auto& f = faces[face];
       if (!f.second) {
-        const std::string& bytes = face->fontBytes();
+        const std::string_view bytes = face->fontBytes();
         FT_New_Memory_Face(lib, reinterpret_cast<const FT_Byte*>(bytes.data()), static_cast<FT_Long>(bytes.size()),
                            face->index(), &f.first);
         f.second = cairo_ft_font_face_create_for_ft_face(f.first, FT_LOAD_NO_HINTING);
