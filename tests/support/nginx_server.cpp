@@ -30,7 +30,7 @@ std::string NginxServer::errorLog() const { return ReadFile(prefix_.path() / "er
 bool NginxServer::StartOnce() {
   const fs::path& p = prefix_.path();
   fs::create_directories(p / "tmp");
-  port_ = FreePort(options_.address);
+  port_ = options_.port ? options_.port : FreePort(options_.address);
   if (port_ == 0) {
     error_ = "no free port on " + options_.address;
     return false;

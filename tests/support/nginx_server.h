@@ -16,6 +16,7 @@ class NginxServer {
     std::string root;                     // the folder served at "/"
     std::string address = "127.0.0.23";
     std::string extraServerConfig;        // more directives inside server { }, e.g. a throttled location
+    int port = 0;                         // 0: a free port picked at start
   };
 
   explicit NginxServer(Options options);

@@ -50,7 +50,7 @@ std::optional<int> AssetTypeOfFile(const std::string& path) {
       {"txt", AssetType::Text},         {"bytes", AssetType::Text},        {"csv", AssetType::Text},
       {"png", AssetType::Texture},      {"sprite", AssetType::Sprite},     {"spriteatlas", AssetType::SpriteAtlas},
       {"mat", AssetType::Material},     {"wav", AssetType::AudioClip},     {"ogg", AssetType::AudioClip},
-      {"flac", AssetType::AudioClip},   {"prefab", AssetType::Template},   {"json", AssetType::Data},
+      {"flac", AssetType::AudioClip},   {"mp3", AssetType::AudioClip},     {"prefab", AssetType::Template},   {"json", AssetType::Data},
       {"asset", AssetType::Data},       {"ttf", AssetType::Font},          {"otf", AssetType::Font},
       {"scene", AssetType::Scene},
   };

@@ -4,8 +4,7 @@
 #include FT_FREETYPE_H
 #include <hb.h>
 
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 
 namespace engine {
 namespace {
@@ -26,25 +25,43 @@ FontFace::~FontFace() {
   if (hbBuffer_) hb_buffer_destroy(static_cast<hb_buffer_t*>(hbBuffer_));
   if (hbFont_) hb_font_destroy(static_cast<hb_font_t*>(hbFont_));
   if (ftFace_) FT_Done_Face(static_cast<FT_Face>(ftFace_));
+  if (blob_) hb_blob_destroy(static_cast<hb_blob_t*>(blob_));
 }
 
+std::string_view FontFace::fontBytes() const {
+  unsigned length = 0;
+  const char* data = blob_ ? hb_blob_get_data(static_cast<hb_blob_t*>(blob_), &length) : nullptr;
+  return data ? std::string_view(data, length) : std::string_view();
+}
+
+// The file is mapped, not read: a CJK font is tens of megabytes of which a screen needs a few tables.
 std::unique_ptr<FontFace> FontFace::Load(const std::string& path, int index, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = "cannot open font file " + path + ": it is a folder";
+    return nullptr;
+  }
+  hb_blob_t* blob = hb_blob_create_from_file_or_fail(path.c_str());
+  if (!blob) {
     error = "cannot open font file " + path;
     return nullptr;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  auto face = FromBytes(ss.str(), index, error);
-  if (face) face->source_ = path;
-  else error = path + ": " + error;
-  return face;
+  std::unique_ptr<FontFace> f(new FontFace());
+  f->blob_ = blob;
+  f->index_ = index;
+  f->source_ = path;
+  if (!f->Init(error)) {
+    error = path + ": " + error;
+    return nullptr;
+  }
+  return f;
 }
 
-std::unique_ptr<FontFace> FontFace::FromBytes(const std::string& bytes, int index, std::string& error) {
+std::unique_ptr<FontFace> FontFace::FromBytes(std::string_view bytes, int index, std::string& error) {
+  auto* copy = new std::string(bytes);
   std::unique_ptr<FontFace> f(new FontFace());
-  f->bytes_ = bytes;
+  f->blob_ = hb_blob_create(copy->data(), static_cast<unsigned>(copy->size()), HB_MEMORY_MODE_READONLY, copy,
+                            [](void* owned) { delete static_cast<std::string*>(owned); });
   f->index_ = index;
   f->source_ = "(memory)";
   if (!f->Init(error)) return nullptr;
@@ -56,12 +73,13 @@ bool FontFace::Init(std::string& error) {
     error = "FreeType could not start";
     return false;
   }
-  if (bytes_.empty()) {
+  const std::string_view bytes = fontBytes();
+  if (bytes.empty()) {
     error = "the font is empty";
     return false;
   }
   FT_Face face = nullptr;
-  if (FT_New_Memory_Face(Library(), reinterpret_cast<const FT_Byte*>(bytes_.data()), static_cast<FT_Long>(bytes_.size()),
+  if (FT_New_Memory_Face(Library(), reinterpret_cast<const FT_Byte*>(bytes.data()), static_cast<FT_Long>(bytes.size()),
                          index_, &face) != 0) {
     error = "not a font FreeType can read (or no face " + std::to_string(index_) + ")";
     return false;
@@ -77,9 +95,7 @@ bool FontFace::Init(std::string& error) {
   lineHeight_ = face->height > 0 ? face->height : ascender_ - descender_;
   family_ = face->family_name ? face->family_name : "";
   // Shaping in design units, with HarfBuzz's own OpenType functions reading the font's tables.
-  hb_blob_t* blob = hb_blob_create(bytes_.data(), static_cast<unsigned>(bytes_.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
-  hb_face_t* hbFace = hb_face_create(blob, static_cast<unsigned>(index_));
-  hb_blob_destroy(blob);
+  hb_face_t* hbFace = hb_face_create(static_cast<hb_blob_t*>(blob_), static_cast<unsigned>(index_));
   hb_font_t* font = hb_font_create(hbFace);
   hb_face_destroy(hbFace);
   hb_font_set_scale(font, unitsPerEm_, unitsPerEm_);

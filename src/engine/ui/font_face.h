@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -24,7 +25,7 @@ class FontFace {
   // A face of a font file (collections: the face at index). Null, with the reason, when it cannot be read.
   static std::unique_ptr<FontFace> Load(const std::string& path, int index, std::string& error);
   // The same from bytes in memory (fonts loaded as assets); the bytes are copied.
-  static std::unique_ptr<FontFace> FromBytes(const std::string& bytes, int index, std::string& error);
+  static std::unique_ptr<FontFace> FromBytes(std::string_view bytes, int index, std::string& error);
 
   const std::string& family() const { return family_; }
   const std::string& source() const { return source_; }
@@ -34,6 +35,8 @@ class FontFace {
   int ascender() const { return ascender_; }
   int descender() const { return descender_; }
   int lineHeight() const { return lineHeight_; }
+  // The font file's bytes (mapped for a file), so a renderer can open its own face with the same metrics.
+  std::string_view fontBytes() const;
   bool HasGlyph(uint32_t codepoint) const;
 
   // Shapes UTF-8 text in one direction and script guessed from its contents; appends to out.
@@ -42,7 +45,7 @@ class FontFace {
  private:
   FontFace() = default;
   bool Init(std::string& error);
-  std::string bytes_;
+  void* blob_ = nullptr;  // hb_blob_t*: the font's bytes, mapped from the file or owning a copy
   std::string family_;
   std::string source_;
   int index_ = 0;

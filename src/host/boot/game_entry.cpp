@@ -52,9 +52,12 @@ engine::Task GameEntry::StartUp() {
     if (auto tpl = engine::Resources::LoadTemplate("Prefabs/Reporter")) engine::Template::Instantiate(*tpl, nullptr);
   }
   if (links().createLauncher) {
-    if (links().createLauncher() && links().splashGameAuth) links().splashGameAuth();
+    if (links().createLauncher()) {
+      if (links().splashGameAuth) links().splashGameAuth();
+      else engine::Log::Error("GameEntry: no splash is connected; the start button may show too early");
+    }
   } else {
-    engine::Log::Warning("GameEntry: this build has no launcher; start-up ends here");
+    engine::Log::Error("GameEntry: no launcher is connected; start-up ends here");
   }
   co_await engine::NextFrame();
 }
@@ -82,5 +85,7 @@ void GameEntry::InitGame(const std::string&) {}
 
 void GameEntry::StartNextStep() {
   if (links().initSdk) links().initSdk();
+  else engine::Log::Error("GameEntry: no SDK manager is connected");
   if (links().checkUpdate) links().checkUpdate();
+  else engine::Log::Error("GameEntry: no launcher is connected; the update check does not run");
 }

@@ -37,6 +37,9 @@ class LuaManager : public Common::Template::UGlobalSingleton<LuaManager> {
                        std::function<void(std::optional<std::string> bytes)> done)>
         loadBundle;
     std::function<void(engine::Object* owner)> unloadOwner;
+    // Told the name of every event handed to the dispatcher (from the host or the scripts), before the
+    // call; tools watch the boot with it.
+    std::function<void(const char* event)> eventSeen;
   };
   static Links& links();
 
@@ -129,6 +132,8 @@ class LuaManager : public Common::Template::UGlobalSingleton<LuaManager> {
   bool PushDispatcherOnto(lua_State* L);
   bool FinishDispatch(lua_State* L, int nargs) {
     const int handler = lua_gettop(L) - nargs - 1;
+    if (nargs > 0 && links().eventSeen && lua_type(L, handler + 2) == LUA_TSTRING)
+      links().eventSeen(lua_tostring(L, handler + 2));
     if (lua_pcall(L, nargs, 0, handler) != LUA_OK) return DispatchFailed(L, handler);
     lua_settop(L, handler - 1);
     if (--entryDepth_ == 0 && disposePending_) DisposeNow();

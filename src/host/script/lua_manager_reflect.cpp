@@ -21,6 +21,8 @@ int DispatchFromScript(lua_State* L) {
   auto* manager = box ? dynamic_cast<LuaManager*>(box->object()) : nullptr;
   if (!manager) return luaL_error(L, "bad self for DispathcLuaEvent (Common.Utils.LuaManager expected)");
   const int nargs = lua_gettop(L) - 1;
+  if (nargs > 0 && LuaManager::links().eventSeen && lua_type(L, 2) == LUA_TSTRING)
+    LuaManager::links().eventSeen(lua_tostring(L, 2));
   if (!manager->PushDispatcherOnto(L)) return 0;
   lua_insert(L, 2);
   const int status = lua_pcall(L, nargs, 0, 0);

@@ -100,6 +100,22 @@ TEST_F(Audio, SoundDataReadsFormatsAndRefusesWhatIsNotSound) {
   }
 }
 
+// The compressed formats the sample content ships decode to their length, rate and channels.
+TEST_F(Audio, TheSampleContentsMp3AndOggDecode) {
+  struct Case {
+    const char* file;
+    double seconds;
+  };
+  for (const Case& c : {Case{"Bgm_loading.mp3", 4.05}, Case{"Sfx_entrance.ogg", 0.4}}) {
+    std::string error;
+    auto s = SoundData::FromFile(std::string(HEARTH_SOURCE_DIR "/content/Assets/Res/Audio/") + c.file, error);
+    ASSERT_TRUE(s) << c.file << ": " << error;
+    EXPECT_EQ(s->channels(), 2) << c.file;
+    EXPECT_EQ(s->frequency(), 44100) << c.file;
+    EXPECT_NEAR(s->length(), c.seconds, 0.06) << c.file;
+  }
+}
+
 TEST_F(Audio, AOneShotEndsAfterItsLengthAndALoopWraps) {
   AudioSource* once = Source();
   once->SetSound(Sound(SineWav(48000, 1, 0.5, 0.5, dir)));

@@ -1,0 +1,4 @@
+-- Pets of the sample game.
+local Pets = {}
+Pets.list = { "Cat", "Dog" }
+return Pets

@@ -1,0 +1,67 @@
+#include "host/boot/boot_links.h"
+
+#include "engine/core/log.h"
+#include "host/boot/game_entry.h"
+#include "host/boot/game_launcher.h"
+#include "host/boot/game_scheduler.h"
+#include "host/boot/update_view.h"
+#include "host/platform/device_util.h"
+#include "host/platform/sdk_manager.h"
+#include "host/res/res_manager.h"
+#include "host/script/lua_manager.h"
+
+namespace Game {
+
+void ConnectBootLinks() {
+  auto& entry = GameEntry::links();
+  entry.createLauncher = [] { return GameLauncher::Instance() != nullptr; };
+  // The entry's second step hides the splash's start button and bar; the splash itself hands over to
+  // the real-name gate and the SDK start-up once the logo has ended.
+  entry.splashGameAuth = [] {
+    if (auto& view = GameLauncher::Instance()->updater) view->GameAuth();
+  };
+  entry.initSdk = [] { SDK::SDKManager::Instance()->InitSDK(); };
+  entry.checkUpdate = [] { GameLauncher::Instance()->CheckUpdate(); };
+
+  auto& scheduler = GameScheduler::links();
+  scheduler.deviceInit = [] { Plat::DeviceUtil::Init(); };
+  scheduler.sdkPause = [](bool paused) { SDK::SDKManager::Instance()->OnApplicationPause(paused); };
+  // The resource manager connects its frame pump and reset when it is created.
+  Common::Utils::ResManager::Instance();
+
+  auto& script = Common::Utils::LuaManager::links();
+  if (!script.track) {
+    script.track = [](const std::string& event, const std::string& properties) {
+      SDK::SDKManager::Instance()->Track(event, properties);
+    };
+  }
+}
+
+std::vector<std::string> MissingBootLinks() {
+  std::vector<std::string> missing;
+  auto need = [&](bool present, const char* what) {
+    if (present) return;
+    missing.push_back(what);
+    engine::Log::ErrorFormat("boot: the hand-off {0} is not connected", what);
+  };
+  const auto& entry = GameEntry::links();
+  need(bool(entry.createLauncher), "GameEntry.createLauncher");
+  need(bool(entry.splashGameAuth), "GameEntry.splashGameAuth");
+  need(bool(entry.initSdk), "GameEntry.initSdk");
+  need(bool(entry.checkUpdate), "GameEntry.checkUpdate");
+  const auto& scheduler = GameScheduler::links();
+  need(bool(scheduler.deviceInit), "GameScheduler.deviceInit");
+  need(bool(scheduler.resourcesUpdate), "GameScheduler.resourcesUpdate");
+  need(bool(scheduler.resourcesReset), "GameScheduler.resourcesReset");
+  need(bool(scheduler.sdkPause), "GameScheduler.sdkPause");
+  need(bool(Common::Utils::LuaManager::links().track), "LuaManager.track");
+  // Filled by the launcher when it builds the splash.
+  if (!GameLauncher::IsNull()) {
+    need(GameLauncher::Instance()->updater != nullptr, "GameLauncher.updater");
+    need(bool(UpdateView::links().startLoadGame), "UpdateView.startLoadGame");
+    need(bool(Common::Utils::LuaManager::links().splashProgress), "LuaManager.splashProgress");
+  }
+  return missing;
+}
+
+}  // namespace Game
