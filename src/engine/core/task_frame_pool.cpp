@@ -22,17 +22,22 @@ constexpr std::size_t kGranule = 32;
 constexpr std::size_t kClasses = 32;          // blocks up to 1 KiB are recycled
 constexpr std::size_t kKeptPerClass = 1024;   // beyond this, freed blocks go back to the heap
 
+// Set once the thread's lists are gone: frames freed later (static destructors at exit) go to the heap.
+thread_local bool listsGone = false;
+
 struct FreeLists {
   std::vector<void*> lists[kClasses];
   ~FreeLists() {
+    listsGone = true;
     for (auto& list : lists)
       for (void* block : list) ::operator delete(block);
   }
 };
 
-FreeLists& Lists() {
+FreeLists* Lists() {
+  if (listsGone) return nullptr;
   thread_local FreeLists lists;
-  return lists;
+  return &lists;
 }
 
 // The class of a size, or kClasses when the size is not recycled.
@@ -43,8 +48,9 @@ std::size_t ClassSize(std::size_t cls) { return (cls + 1) * kGranule; }
 
 void* Allocate(std::size_t size) {
   const std::size_t cls = ClassOf(size);
-  if (!kPooled || cls >= kClasses) return ::operator new(size);
-  auto& list = Lists().lists[cls];
+  FreeLists* lists = kPooled && cls < kClasses ? Lists() : nullptr;
+  if (!lists) return ::operator new(size);
+  auto& list = lists->lists[cls];
   if (list.empty()) return ::operator new(ClassSize(cls));
   void* block = list.back();
   list.pop_back();
@@ -54,11 +60,12 @@ void* Allocate(std::size_t size) {
 void Free(void* block, std::size_t size) noexcept {
   if (!block) return;
   const std::size_t cls = ClassOf(size);
-  if (!kPooled || cls >= kClasses) {
+  FreeLists* lists = kPooled && cls < kClasses ? Lists() : nullptr;
+  if (!lists) {
     ::operator delete(block);
     return;
   }
-  auto& list = Lists().lists[cls];
+  auto& list = lists->lists[cls];
   if (list.size() >= kKeptPerClass) {
     ::operator delete(block);
     return;

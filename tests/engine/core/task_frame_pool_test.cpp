@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "engine/core/task.h"
@@ -52,6 +53,28 @@ TEST(TaskFramePool, LiveBlocksAreDistinct) {
     blocks.clear();
     seen.clear();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Frees its block when the thread ends, after the pool's own lists of that thread are gone (thread
+// locals end in the reverse order of their construction): what static destructors do at exit.
+struct FreedLate {
+  void* block = nullptr;
+  ~FreedLate() { engine::task_frame_pool::Free(block, 64); }
+};
+
+TEST(TaskFramePool, ABlockFreedAfterTheThreadsListsAreGoneGoesBackToTheHeap) {
+  std::thread worker([] {
+    thread_local FreedLate late;
+    void* first = engine::task_frame_pool::Allocate(64);  // the lists are made now, after `late`
+    engine::task_frame_pool::Free(first, 64);
+    late.block = engine::task_frame_pool::Allocate(64);
+  });
+  worker.join();
+  SUCCEED() << "no crash, and the sanitizer build reports no misuse";
 }
 
 }  // namespace
