@@ -14,6 +14,7 @@
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/task_frame_pool.h"
 
 namespace engine {
 
@@ -173,7 +174,8 @@ AsyncOp MakeComposite(std::string name, std::vector<AsyncOp> deps, std::function
 namespace catalog_detail {
 
 std::shared_ptr<OpState> NewOperation(std::string name) {
-  auto op = std::make_shared<OpState>();
+  // A burst of loads makes and frees thousands of these a second: their blocks are recycled.
+  auto op = std::allocate_shared<OpState>(task_frame_pool::Allocator<OpState>{});
   op->name = std::move(name);
   AddLive(op);
   return op;

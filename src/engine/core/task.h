@@ -6,6 +6,7 @@
 // A task started on a runner runs at once up to its first wait. It ends when its body returns, when the
 // runner is destroyed or its scene object deactivated, or when an exception leaves it (logged).
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/task_frame_pool.h"
 
 namespace engine {
 
@@ -70,6 +72,9 @@ class Task {
     TaskState* state = nullptr;
     std::coroutine_handle<> continuation;
     std::exception_ptr exception;
+
+    static void* operator new(std::size_t size) { return task_frame_pool::Allocate(size); }
+    static void operator delete(void* frame, std::size_t size) noexcept { task_frame_pool::Free(frame, size); }
 
     Task get_return_object() { return Task(Handle::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
@@ -165,6 +170,9 @@ class TaskScheduler {
 
 // One started task: its root frame, the innermost frame to resume, and what it waits for.
 struct TaskState {
+  static void* operator new(std::size_t size) { return task_frame_pool::Allocate(size); }
+  static void operator delete(void* state, std::size_t size) noexcept { task_frame_pool::Free(state, size); }
+
   Task::Handle root;
   std::coroutine_handle<> current;
   TaskScheduler* scheduler = nullptr;
