@@ -75,15 +75,7 @@ class LauncherFlow : public ::testing::Test {
     WriteFile(package_.path() / "aa" / "catalog.json", packagedCatalog);
     WriteFile(package_.path() / "aa" / "catalog.hash", Common::Utils::MD5::OfText(packagedCatalog));
     WriteFile(package_.path() / "aa" / "version.txt", VersionText(appVer, type, enable));
-    nlohmann::json settings = {
-        {"catalogLocations",
-         {{{"keys", {"AddressablesMainContentCatalogRemoteHash"}},
-           {"id", "{Game.GameDefine.ASSETS_CDN_URL}/catalog_1.hash"},
-           {"provider", engine::providers::kText}},
-          {{"keys", {"AddressablesMainContentCatalogCacheHash"}},
-           {"id", "{Engine.Catalog.RuntimePath}/catalog.json"},
-           {"provider", engine::providers::kJson}}}}};
-    WriteFile(package_.path() / "aa" / "settings.json", settings.dump());
+    WriteFile(package_.path() / "aa" / "settings.json", hearth::test::PackagedRuntimeSettings());
 
     fs::create_directories(CdnFolder());
     hearth::test::WriteBundle(pets, (CdnFolder() / pets.name).string());

@@ -33,6 +33,19 @@ struct BundleSpec {
   std::string PrimaryKey() const { return name.substr(0, name.size() - 7) + "_" + hash + ".bundle"; }
 };
 
+// The package's runtime settings: the remote catalog hash on the CDN, the cached catalog beside it.
+inline std::string PackagedRuntimeSettings() {
+  nlohmann::json settings = {
+      {"catalogLocations",
+       {{{"keys", {"AddressablesMainContentCatalogRemoteHash"}},
+         {"id", "{Game.GameDefine.ASSETS_CDN_URL}/catalog_1.hash"},
+         {"provider", engine::providers::kText}},
+        {{"keys", {"AddressablesMainContentCatalogCacheHash"}},
+         {"id", "{Engine.Catalog.RuntimePath}/catalog.json"},
+         {"provider", engine::providers::kJson}}}}};
+  return settings.dump();
+}
+
 inline std::string TinyPng(int w, int h) {
   std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4, 200);
   engine::Texture t(w, h, px);
@@ -93,15 +106,7 @@ class ResContent : public ::testing::Test {
     AddCatalogEntries(locations, packaged, "{Game.GameDefine.ASSETS_CDN_URL}/" + packaged.name);
     catalogText = nlohmann::json{{"locatorId", "packaged"}, {"locations", locations}}.dump();
     WriteFile(package_.path() / "aa" / "catalog.json", catalogText);
-    nlohmann::json settings = {
-        {"catalogLocations",
-         {{{"keys", {"AddressablesMainContentCatalogRemoteHash"}},
-           {"id", "{Game.GameDefine.ASSETS_CDN_URL}/catalog_1.hash"},
-           {"provider", engine::providers::kText}},
-          {{"keys", {"AddressablesMainContentCatalogCacheHash"}},
-           {"id", "{Engine.Catalog.RuntimePath}/catalog.json"},
-           {"provider", engine::providers::kJson}}}}};
-    WriteFile(package_.path() / "aa" / "settings.json", settings.dump());
+    WriteFile(package_.path() / "aa" / "settings.json", PackagedRuntimeSettings());
 
     engine_ = std::make_unique<engine::Engine>(engine::EngineOptions{1.0 / 60, true});
     auto init = engine::Catalog::Initialize();
