@@ -40,9 +40,12 @@ std::string TrackingScript(int run, int count, int perFrame) {
          "end\n";
 }
 
+// The receiver's lines so far; a line it is still appending (no line break yet) is not counted.
 std::vector<nlohmann::json> Received(const fs::path& file) {
   std::vector<nlohmann::json> lines;
-  std::istringstream in(fs::exists(file) ? ReadFile(file) : std::string());
+  std::string text = fs::exists(file) ? ReadFile(file) : std::string();
+  text.resize(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line))
     if (!line.empty()) lines.push_back(nlohmann::json::parse(line));
