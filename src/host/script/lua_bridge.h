@@ -3,6 +3,7 @@
 // in luaComponentMap[class][instance]), which gets the component as its owner and the configured numbers.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -13,6 +14,8 @@ struct lua_State;
 namespace Framework::Lua {
 
 struct LuaKeyValue {
+  LuaKeyValue() = default;
+  LuaKeyValue(std::string key, float value) : Key(std::move(key)), Value(value) {}
   std::string Key;
   float Value = 0;
 };

@@ -154,7 +154,7 @@ std::optional<std::string> ReflectionHelper::ClassNameOf(const std::string& func
   return unknown.back();
 }
 
-std::optional<std::string> ReflectionHelper::GetCurrentClassName(std::source_location where) {
+std::optional<std::string> ReflectionHelper::GetCurrentClassName(CallerLocation where) {
   const char* fn = where.function_name();
   if (!fn || !*fn) return std::nullopt;
   return ClassNameOf(fn);

@@ -10,10 +10,29 @@
 #include <string>
 #include <tuple>
 #include <typeinfo>
+#include <version>
 
 #include "engine/lua/value.h"
 
 namespace Common::Utils {
+
+#if defined(__cpp_lib_source_location)
+using CallerLocation = std::source_location;
+#else
+// Compilers without the source-location builtin (clang 14, which builds the fuzz targets) get the bare
+// function name: the class cannot be told from it, so the lookup gives nothing there.
+struct CallerLocation {
+  static constexpr CallerLocation current(const char* function = __builtin_FUNCTION()) noexcept {
+    CallerLocation l;
+    l.function_ = function;
+    return l;
+  }
+  constexpr const char* function_name() const noexcept { return function_; }
+
+ private:
+  const char* function_ = "";
+};
+#endif
 
 class ReflectionHelper {
  public:
@@ -77,7 +96,7 @@ class ReflectionHelper {
   // The class of the function at `where`: pass the location a caller handed down (a log helper's own
   // defaulted source_location) to name the class two calls up. A method of a nested class or a lambda
   // inside a method gives the outermost registered class; a free function gives nothing.
-  static std::optional<std::string> GetCurrentClassName(std::source_location where = std::source_location::current());
+  static std::optional<std::string> GetCurrentClassName(CallerLocation where = CallerLocation::current());
   // The same from a qualified function name as the compiler spells it ("void A::B::F(int)").
   static std::optional<std::string> ClassNameOf(const std::string& functionName);
 
