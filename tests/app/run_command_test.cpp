@@ -14,6 +14,7 @@
 #include "support/child_process.h"
 #include "support/serve_process.h"
 #include "support/test_support.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -22,19 +23,10 @@ using hearth::test::ChildProcess;
 using hearth::test::ReadFile;
 using hearth::test::ServeProcess;
 using hearth::test::TempDir;
+using hearth::test::WaitUntil;
 using hearth::test::WriteFile;
 
 const fs::path kContent = fs::path(__FILE__).parent_path() / "../../content";
-
-template <typename Pred>
-bool WaitFor(Pred done, std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
 
 std::optional<uint32_t> FileCrc(const fs::path& p) {
   if (!fs::exists(p)) return std::nullopt;
@@ -59,7 +51,7 @@ class HearthRun : public ::testing::Test {
     ChildProcess pack;
     const std::string log = (work_.path() / "pack.log").string();
     ASSERT_TRUE(pack.Start({HEARTH_BINARY, "pack", kContent.string(), (work_.path() / "out").string(), "--quiet"}, log));
-    ASSERT_TRUE(WaitFor([&] { return !pack.Running(); }, std::chrono::seconds(120)));
+    ASSERT_TRUE(WaitUntil([&] { return !pack.Running(); }, std::chrono::seconds(120)));
     ASSERT_EQ(pack.Stop(), 0) << ReadFile(log);
     fs::create_directories(Root());
     fs::rename(work_.path() / "out" / "cdn", Root() / "LanternHillStudio");
@@ -90,7 +82,7 @@ class HearthRun : public ::testing::Test {
     const std::string log = (work_.path() / "run.log").string();
     Result r;
     if (!p.Start(argv, log)) return r;
-    const bool ended = WaitFor([&] { return !p.Running(); }, limit);
+    const bool ended = WaitUntil([&] { return !p.Running(); }, limit);
     r.code = p.Stop();
     r.log = ReadFile(log);
     if (!ended) r.code = -2;
@@ -127,7 +119,7 @@ TEST_F(HearthRun, KilledDuringTheDownloadTheNextBootFetchesOnlyWhatIsMissing) {
                           "--auto", "--until", "start-button"},
                          log));
   const fs::path index = Data() / "CatalogCache" / "CustomCached.txt";
-  ASSERT_TRUE(WaitFor([&] { return ReadFile(index).find("room_spring") != std::string::npos; }, std::chrono::seconds(120)))
+  ASSERT_TRUE(WaitUntil([&] { return ReadFile(index).find("room_spring") != std::string::npos; }, std::chrono::seconds(120)))
       << ReadFile(log);
   ASSERT_TRUE(boot.Running()) << "still waiting for the hanging bundle";
   ::kill(boot.pid(), SIGKILL);

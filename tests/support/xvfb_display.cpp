@@ -1,5 +1,7 @@
 #include "support/xvfb_display.h"
 
+#include "support/wait_until.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -104,12 +106,7 @@ bool XvfbDisplay::Capture(const std::string& window, Picture& out, std::string& 
 }
 
 bool WaitForFileText(const std::string& file, const std::string& text, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (ReadFile(file).find(text) == std::string::npos) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+  return WaitUntil([&] { return ReadFile(file).find(text) != std::string::npos; }, limit);
 }
 
 }  // namespace hearth::test

@@ -14,6 +14,7 @@
 #include "support/child_process.h"
 #include "support/serve_process.h"
 #include "support/test_support.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ using hearth::test::ChildProcess;
 using hearth::test::ReadFile;
 using hearth::test::ServeProcess;
 using hearth::test::TempDir;
+using hearth::test::WaitUntil;
 using hearth::test::WriteFile;
 using namespace std::chrono_literals;
 
@@ -59,16 +61,6 @@ int StepsOfRun(const std::vector<nlohmann::json>& events, int run) {
   return n;
 }
 
-template <typename Pred>
-bool WaitFor(Pred pred, std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
-
 // A receiver that takes its time, so that events wait in the host's queue when it is killed.
 const char* kSlowReceiver = R"({"/analytics": {"stall_seconds": 0.3}})";
 
@@ -90,7 +82,7 @@ TEST(AnalyticsAcrossAKill, EveryKeptEventArrivesOnceAndInOrder) {
   // The first host tracks an event a frame, paced to real time, and is killed while it sends.
   ChildProcess first;
   ASSERT_TRUE(first.Start(host("run1.lua"), (dir.path() / "run1.log").string()));
-  ASSERT_TRUE(WaitFor([&] { return StepsOfRun(Received(received), 1) >= 20; }, 60s))
+  ASSERT_TRUE(WaitUntil([&] { return StepsOfRun(Received(received), 1) >= 20; }, 60s))
       << ReadFile(dir.path() / "run1.log") << server.output();
   ::kill(first.pid(), SIGKILL);
   first.Stop();
@@ -106,7 +98,7 @@ TEST(AnalyticsAcrossAKill, EveryKeptEventArrivesOnceAndInOrder) {
   // The second host, on the same data folder, sends what the first kept, then its own five.
   ChildProcess second;
   ASSERT_TRUE(second.Start(host("run2.lua"), (dir.path() / "run2.log").string()));
-  ASSERT_TRUE(WaitFor([&] { return StepsOfRun(Received(received), 2) >= 5; }, 60s))
+  ASSERT_TRUE(WaitUntil([&] { return StepsOfRun(Received(received), 2) >= 5; }, 60s))
       << ReadFile(dir.path() / "run2.log") << server.output();
   second.Stop();
 
