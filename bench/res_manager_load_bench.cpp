@@ -2,8 +2,14 @@
 // scheduler, then AUnload of their owner; against the same assets read straight from the bundle reader
 // (the bundle opened, each asset loaded, the bundle unloaded). Prints the cost per load of both, their
 // ratio (target <= 1.5), and for reference the raw entry reads of the bundle file and the catalog
-// system's own loads of the same keys without the resource manager.
+// system's own loads of the same keys without the resource manager. Heap allocations are counted too
+// (every operator new of this process), and printed per load for each path.
+//
+//   res_manager_load_bench [--only=hearth|reader|raw|catalog] [--rounds=N]   (for profiling one path)
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -25,6 +31,33 @@ namespace fs = std::filesystem;
 using hearth::bench::Median;
 using hearth::bench::NowMs;
 
+// Counting allocator: every allocation of this process passes through here. The replaced operators
+// pair malloc with free by design, which GCC cannot see through once they are inlined.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+namespace {
+thread_local unsigned long long allocations = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  ++allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  ++allocations;
+  return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return ::operator new(size, std::nothrow); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
 namespace {
 
 constexpr int kAssets = 10000;
@@ -37,7 +70,23 @@ struct Owner {};
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  std::string only;
+  int rounds = kRounds;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--only=", 7) == 0) {
+      only = argv[i] + 7;
+    } else if (std::strncmp(argv[i], "--rounds=", 9) == 0) {
+      rounds = std::atoi(argv[i] + 9);
+    } else {
+      std::fprintf(stderr, "usage: %s [--only=hearth|reader|raw|catalog] [--rounds=N]\n", argv[0]);
+      return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
+    }
+  }
+  if (rounds < 1 || (!only.empty() && only != "hearth" && only != "reader" && only != "raw" && only != "catalog")) {
+    std::fprintf(stderr, "bad --only or --rounds; see --help\n");
+    return 2;
+  }
   engine::Log::SetFilter(engine::LogType::Error);  // as a run with the debug switch off
   hearth::bench::TempFolder tmp;
   const fs::path package = tmp.File("package");
@@ -85,6 +134,7 @@ int main() {
   for (int i = 0; i < kAssets; ++i) keys.push_back(Key(i));
 
   size_t bytesSeen = 0;
+  std::vector<double> unloadOurs, unloadPeer;  // the unloading part of each run, ms
   auto ours = [&]() -> double {
     auto owner = std::make_shared<Owner>();
     int done = 0;
@@ -101,8 +151,10 @@ int main() {
       engine.Step();
       if (++frames > 100000) return -1;
     }
+    const double unloadFrom = NowMs();
     res->AUnload(owner);
     const double t = NowMs() - t0;
+    unloadOurs.push_back(NowMs() - unloadFrom);
     if (bytes != kTextSize * kAssets || !res->m_dictCatalogAssetInfo.empty() || engine::Bundle::AllLoaded().size() != 0)
       return -1;
     bytesSeen = bytes;
@@ -118,9 +170,11 @@ int main() {
       auto* t = dynamic_cast<engine::TextAsset*>(bundle->LoadAsset(key, engine::ResultType::Text));
       if (t) bytes += t->text().size();
     }
+    const double unloadFrom = NowMs();
     bundle->Unload(true);
     delete bundle;
     const double t = NowMs() - t0;
+    unloadPeer.push_back(NowMs() - unloadFrom);
     return bytes == kTextSize * kAssets ? t : -1;
   };
   auto raw = [&]() -> double {
@@ -151,25 +205,48 @@ int main() {
     return NowMs() - t0;
   };
 
+  // Each path's allocations in its last round, per load.
+  auto counted = [](const auto& run, double& perLoad) {
+    const unsigned long long before = allocations;
+    const double t = run();
+    perLoad = static_cast<double>(allocations - before) / kAssets;
+    return t;
+  };
   std::vector<double> o, p, r, d;
-  for (int round = 0; round < kRounds; ++round) {
-    p.push_back(peer());
-    o.push_back(ours());
-    r.push_back(raw());
-    d.push_back(direct());
-    if (o.back() < 0 || p.back() < 0 || r.back() < 0) {
-      std::fprintf(stderr, "a run failed (hearth %.1f, reader %.1f, raw %.1f)\n", o.back(), p.back(), r.back());
-      return 1;
-    }
+  double allocOurs = 0, allocPeer = 0, allocRaw = 0, allocDirect = 0;
+  const auto wanted = [&](const char* path) { return only.empty() || only == path; };
+  for (int round = 0; round < rounds; ++round) {
+    if (wanted("reader")) p.push_back(counted(peer, allocPeer));
+    if (wanted("hearth")) o.push_back(counted(ours, allocOurs));
+    if (wanted("raw")) r.push_back(counted(raw, allocRaw));
+    if (wanted("catalog")) d.push_back(counted(direct, allocDirect));
+    for (const auto* times : {&o, &p, &r})
+      if (!times->empty() && times->back() < 0) {
+        std::fprintf(stderr, "a run failed (hearth %.1f, reader %.1f, raw %.1f)\n", o.empty() ? 0 : o.back(),
+                     p.empty() ? 0 : p.back(), r.empty() ? 0 : r.back());
+        return 1;
+      }
+  }
+  if (!only.empty()) {
+    const auto& times = only == "hearth" ? o : only == "reader" ? p : only == "raw" ? r : d;
+    std::printf("res_manager_load --only=%s: %8.2f us per load, median of %d\n", only.c_str(),
+                Median(times) * 1000.0 / kAssets, rounds);
+    return 0;
   }
   const double ho = Median(o), hp = Median(p), hr = Median(r), hd = Median(d);
   const double perOurs = ho * 1000.0 / kAssets, perPeer = hp * 1000.0 / kAssets, perRaw = hr * 1000.0 / kAssets;
   std::printf("res_manager_load: %d queued text loads (%zu bytes each) of one bundle, 100 started per frame, then AUnload; "
-              "median of %d\n", kAssets, kTextSize, kRounds);
-  std::printf("  hearth ResManager        %8.2f us per load (%.1f ms)\n", perOurs, ho);
-  std::printf("  bundle reader, assets    %8.2f us per load (%.1f ms)\n", perPeer, hp);
-  std::printf("  bundle file, raw reads   %8.2f us per load (%.1f ms), for reference\n", perRaw, hr);
-  std::printf("  catalog system alone    %8.2f us per load (%.1f ms), for reference\n", hd * 1000.0 / kAssets, hd);
+              "median of %d\n", kAssets, kTextSize, rounds);
+  std::printf("  hearth ResManager        %8.2f us per load (%.1f ms), %5.1f allocations per load\n", perOurs, ho,
+              allocOurs);
+  std::printf("  bundle reader, assets    %8.2f us per load (%.1f ms), %5.1f allocations per load\n", perPeer, hp,
+              allocPeer);
+  std::printf("  bundle file, raw reads   %8.2f us per load (%.1f ms), %5.1f allocations per load, for reference\n",
+              perRaw, hr, allocRaw);
+  std::printf("  catalog system alone     %8.2f us per load (%.1f ms), %5.1f allocations per load, for reference\n",
+              hd * 1000.0 / kAssets, hd, allocDirect);
+  std::printf("  of which unloading: hearth %.2f us, reader %.2f us per load\n", Median(unloadOurs) * 1000.0 / kAssets,
+              Median(unloadPeer) * 1000.0 / kAssets);
   std::printf("  ratio hearth/reader      %8.2f (target <= 1.50)\n", perOurs / perPeer);
   (void)bytesSeen;
   return 0;
