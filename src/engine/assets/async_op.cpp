@@ -20,8 +20,21 @@ bool AsyncOp::IsValid() const { return state_ && !state_->freed; }
 bool AsyncOp::IsDone() const { return IsValid() && state_->done; }
 AsyncOpStatus AsyncOp::Status() const { return IsValid() ? state_->status : AsyncOpStatus::None; }
 std::string AsyncOp::Error() const { return IsValid() ? state_->error : std::string(); }
-std::string AsyncOp::DebugName() const { return state_ ? state_->name : std::string(); }
-const std::any& AsyncOp::Result() const { return IsValid() ? state_->result : EmptyResult(); }
+std::string AsyncOp::DebugName() const { return state_ ? state_->Name() : std::string(); }
+
+const std::any& AsyncOp::Result() const {
+  if (!IsValid()) return EmptyResult();
+  // An object result is boxed only for the callers that want it untyped.
+  if (state_->objectResult && !state_->result.has_value()) state_->result = state_->object;
+  return state_->result;
+}
+
+Object* AsyncOp::ResultObject() const {
+  if (!IsValid()) return nullptr;
+  if (state_->objectResult) return state_->object.get();
+  if (auto* o = std::any_cast<Ref<Object>>(&state_->result)) return o->get();
+  return nullptr;
+}
 int AsyncOp::ReferenceCount() const { return IsValid() ? state_->refCount : 0; }
 
 float AsyncOp::PercentComplete() const {

@@ -49,11 +49,9 @@ class AsyncOp {
   // The result as an engine object of type T (an asset or scene object), or null.
   template <typename T>
   T* ResultAs() const {
-    const std::any& r = Result();
-    if (auto* o = std::any_cast<Ref<Object>>(&r)) return dynamic_cast<T*>(o->get());
-    return nullptr;
+    return dynamic_cast<T*>(ResultObject());
   }
-  Object* ResultObject() const { return ResultAs<Object>(); }
+  Object* ResultObject() const;
   // A result of value type T (std::string, std::shared_ptr<...>, int64_t, ...), or nullptr.
   template <typename T>
   const T* ResultValue() const {

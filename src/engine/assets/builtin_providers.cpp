@@ -194,8 +194,11 @@ class BundledAssetProvider : public Provider {
     }
     Asset* asset = bundle->LoadAsset(path, request.requestedType(), error);
     if (!asset) return request.Complete({}, false, error);
-    request.Complete(Ref<Object>(asset), true);
+    request.CompleteWithObject(asset);
   }
+
+  // The asset belongs to its bundle, which frees it with the bundle's own release.
+  void ReleaseObject(const Location&, const Ref<Object>&) override {}
 
  private:
   std::string id_;

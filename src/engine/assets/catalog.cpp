@@ -1,6 +1,7 @@
 #include "engine/assets/catalog.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <deque>
@@ -28,9 +29,17 @@ struct CatalogState {
   std::vector<std::shared_ptr<Locator>> locators;
   std::map<std::string, std::string> properties;
   Catalog::IdTransform idTransform;
-  // One operation per location and type. Keys are views of each operation's own cacheKey; an entry
-  // goes when its operation is freed, before the key does.
-  std::unordered_map<std::string_view, OpState*> shared;
+  // One operation per location and type, found by a hash of what makes two locations the same (see
+  // SharedKey); an entry goes when its operation is freed. A hash that two different keys share leaves
+  // the second operation unshared, never shared wrongly.
+  std::unordered_map<uint64_t, OpState*> shared;
+  // The last operations found by location object: a location asked for again and again (the bundle
+  // every asset of it depends on) skips building and hashing its key.
+  struct Recent {
+    const Location* location = nullptr;
+    OpState* op = nullptr;
+  };
+  std::array<Recent, 16> recent{};
   // Every operation with references; each knows its place, so a burst of releases costs linear time.
   std::vector<std::shared_ptr<OpState>> live;
   std::deque<std::shared_ptr<OpState>> pending;                    // not started yet
@@ -120,9 +129,24 @@ void Start(const std::shared_ptr<OpState>& op) {
   } else if (op->provider) {
     op->provider->Provide(ProvideRequest(op, op->location, op->type, op->wantsList));
   } else {
-    catalog_detail::Complete(op, {}, false, "nothing can provide " + op->name);
+    catalog_detail::Complete(op, {}, false, "nothing can provide " + op->Name());
   }
   if (!op->done && !op->freed && op->tick) S().running.push_back(op);
+}
+
+size_t RecentSlot(const Location* location) { return (reinterpret_cast<uintptr_t>(location) >> 4) % 16; }
+
+bool SameShare(const OpState& op, const Location& location, ResultType type, bool list, std::string_view key) {
+  if (op.type != type || op.wantsList != list || !op.location) return false;
+  if (op.location.get() == &location) return true;
+  static thread_local std::string theirs;
+  SharedKey(*op.location, op.type, op.wantsList, theirs);
+  return theirs == key;
+}
+
+AsyncOp Share(OpState* op) {
+  ++op->refCount;
+  return AsyncOp(op->shared_from_this());
 }
 
 // An operation providing one location: shared with every other load of the same location and type.
@@ -132,21 +156,33 @@ AsyncOp ProvideShared(const LocationPtr& location, ResultType type, bool list, i
   if (depth > 32)
     return catalog_detail::FailedOperation(location->primaryKey(), "dependencies of " + location->primaryKey() +
                                                                       " nest too deep (a cycle?)");
+  auto& recent = s.recent[RecentSlot(location.get())];
+  if (OpState* found = recent.op; found && recent.location == location.get() && !found->freed &&
+                                  found->type == type && found->wantsList == list)
+    return Share(found);
   static thread_local std::string key;
   SharedKey(*location, type, list, key);
-  if (auto it = s.shared.find(key); it != s.shared.end()) {
-    if (OpState* found = it->second; !found->freed) {
-      ++found->refCount;
-      return AsyncOp(found->shared_from_this());
+  const uint64_t hash = std::hash<std::string_view>()(key);
+  bool shareable = true;
+  if (auto it = s.shared.find(hash); it != s.shared.end()) {
+    OpState* found = it->second;
+    if (!found->freed && SameShare(*found, *location, type, list, key)) {
+      recent = {location.get(), found};
+      return Share(found);
     }
-    s.shared.erase(it);
+    if (found->freed) s.shared.erase(it);
+    else shareable = false;  // another key with the same hash holds the place
   }
-  auto op = catalog_detail::NewOperation(location->primaryKey());
+  auto op = catalog_detail::NewOperation({});
   op->location = location;
   op->type = type;
   op->wantsList = list;
-  op->cacheKey = key;
-  s.shared.emplace(op->cacheKey, op.get());
+  if (shareable) {
+    op->sharedHash = hash;
+    op->shared = true;
+    s.shared.emplace(hash, op.get());
+    recent = {location.get(), op.get()};
+  }
   for (auto& dep : location->dependencies())
     if (dep) op->dependencies.push_back(ProvideShared(dep, dep->resultType(), false, depth + 1));
   op->provider = FindProvider(location->providerId());
@@ -161,7 +197,8 @@ AsyncOp ProvideShared(const LocationPtr& location, ResultType type, bool list, i
 // A composite operation over dependencies, finished by `start`.
 AsyncOp MakeComposite(std::string name, std::vector<AsyncOp> deps, std::function<void(const std::shared_ptr<OpState>&)> start) {
   auto op = catalog_detail::NewOperation(std::move(name));
-  op->dependencies = std::move(deps);
+  op->dependencies.reserve(deps.size());
+  for (auto& d : deps) op->dependencies.push_back(std::move(d));
   op->start = std::move(start);
   catalog_detail::Enqueue(op);
   return AsyncOp(op);
@@ -183,6 +220,20 @@ std::shared_ptr<OpState> NewOperation(std::string name) {
 
 void Enqueue(const std::shared_ptr<OpState>& op) { S().pending.push_back(op); }
 
+namespace {
+// The completion callbacks, each once (a callback may free the operation: the rest do not run).
+void RunCompleted(const std::shared_ptr<OpState>& op) {
+  if (op->callbacks.empty()) return;
+  auto callbacks = std::move(op->callbacks);
+  op->callbacks.clear();
+  AsyncOp handle(op);
+  for (auto& [id, cb] : callbacks) {
+    if (op->freed) break;
+    cb(handle);
+  }
+}
+}  // namespace
+
 void Complete(const std::shared_ptr<OpState>& op, std::any result, bool succeeded, std::string error) {
   if (op->done || op->freed) return;
   op->done = true;
@@ -192,13 +243,18 @@ void Complete(const std::shared_ptr<OpState>& op, std::any result, bool succeede
   op->percent = 1.f;
   // A failure is logged where it happens, not again by every operation waiting on it.
   if (!succeeded && !op->error.empty() && !op->error.starts_with("dependency failed")) Log::Error(op->error);
-  auto callbacks = std::move(op->callbacks);
-  op->callbacks.clear();
-  AsyncOp handle(op);
-  for (auto& [id, cb] : callbacks) {
-    if (op->freed) break;
-    cb(handle);
-  }
+  RunCompleted(op);
+}
+
+void CompleteWithObject(const std::shared_ptr<OpState>& op, Ref<Object> object) {
+  if (op->done || op->freed) return;
+  op->done = true;
+  op->status = AsyncOpStatus::Succeeded;
+  op->error.clear();
+  op->object = std::move(object);
+  op->objectResult = true;
+  op->percent = 1.f;
+  RunCompleted(op);
 }
 
 // Re-entrant: a completion callback may wait on another operation (a blocking load inside a callback),
@@ -242,14 +298,25 @@ void Free(const std::shared_ptr<OpState>& op) {
   if (op->freed) return;
   auto& s = S();
   op->freed = true;
-  if (!op->cacheKey.empty()) {
-    auto it = s.shared.find(op->cacheKey);
+  if (op->shared) {
+    auto it = s.shared.find(op->sharedHash);
     if (it != s.shared.end() && it->second == op.get()) s.shared.erase(it);
+    op->shared = false;
   }
-  if (op->provider && op->location && op->result.has_value()) op->provider->Release(*op->location, op->result);
+  if (op->location) {
+    // A recycled block must not be found as this operation.
+    auto& recent = s.recent[RecentSlot(op->location.get())];
+    if (recent.op == op.get()) recent = {};
+  }
+  if (op->provider && op->location) {
+    if (op->objectResult) op->provider->ReleaseObject(*op->location, op->object);
+    else if (op->result.has_value()) op->provider->Release(*op->location, op->result);
+  }
   if (op->onFree) op->onFree();
   op->onFree = nullptr;
   op->result.reset();
+  op->object = nullptr;
+  op->objectResult = false;
   op->callbacks.clear();
   op->tick = nullptr;
   op->start = nullptr;
@@ -292,7 +359,7 @@ AsyncOp Catalog::Initialize() {
       if (IsWebAddress(id) || id.ends_with(".hash")) continue;
       catalogs.push_back(LoadCatalog(id, true));
     }
-    op->dependencies.insert(op->dependencies.end(), catalogs.begin(), catalogs.end());
+    for (auto& c : catalogs) op->dependencies.push_back(std::move(c));
     op->start = [settings](const std::shared_ptr<OpState>& o) {
       catalog_detail::Complete(o, settings, true, {});
     };
@@ -313,6 +380,7 @@ void Catalog::Shutdown() {
   s.pending.clear();
   s.running.clear();
   s.shared.clear();
+  s.recent = {};
   s.providers.clear();
   s.providerById.clear();
   s.locators.clear();

@@ -9,19 +9,24 @@
 
 #include "engine/assets/async_op.h"
 #include "engine/assets/location.h"
+#include "engine/assets/small_list.h"
 
 namespace engine {
 
 class Provider;
 
 struct OpState : std::enable_shared_from_this<OpState> {
-  std::string name;  // for logs and DebugName
+  std::string name;  // for logs and DebugName; empty for a location's operation, which goes by its key
   int refCount = 1;
   bool freed = false;
   bool done = false;
   AsyncOpStatus status = AsyncOpStatus::None;
   std::string error;
+  // An engine object result is held in `object` (no heap box); `result` holds every other kind, and
+  // receives a copy of the object only when a caller asks for the result untyped.
   std::any result;
+  Ref<Object> object;
+  bool objectResult = false;
   float percent = 0.f;
   uint64_t downloaded = 0;
   uint64_t downloadTotal = 0;
@@ -33,7 +38,7 @@ struct OpState : std::enable_shared_from_this<OpState> {
   ResultType type = ResultType::Any;
   bool wantsList = false;
   std::shared_ptr<Provider> provider;  // null for composite operations
-  std::vector<AsyncOp> dependencies;   // held references, released when this operation goes
+  SmallList<AsyncOp> dependencies;     // held references, released when this operation goes
   // Composite operations: runs once the dependencies are done (not failed). It completes the operation,
   // or adds dependencies and a new `start` to wait again.
   std::function<void(const std::shared_ptr<OpState>&)> start;
@@ -42,13 +47,19 @@ struct OpState : std::enable_shared_from_this<OpState> {
   std::function<void()> tick;
   // Frees what the result holds when the operation goes.
   std::function<void()> onFree;
-  std::string cacheKey;  // key in the shared-operation table (which holds a view of it); empty when not shared
+  // Entered in the shared-operation table under this hash of its location and type.
+  uint64_t sharedHash = 0;
+  bool shared = false;
   size_t liveIndex = 0;  // place in the catalog system's list of live operations
+
+  const std::string& Name() const { return name.empty() && location ? location->primaryKey() : name; }
 };
 
 namespace catalog_detail {
 // Completes once; runs the callbacks (copies; each exactly once).
 void Complete(const std::shared_ptr<OpState>& op, std::any result, bool succeeded, std::string error);
+// Completes once with an engine object as the result.
+void CompleteWithObject(const std::shared_ptr<OpState>& op, Ref<Object> object);
 // A new operation waiting for the frame (or a blocking wait) to start it.
 std::shared_ptr<OpState> NewOperation(std::string name);
 void Enqueue(const std::shared_ptr<OpState>& op);

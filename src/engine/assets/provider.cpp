@@ -33,10 +33,15 @@ void ProvideRequest::Complete(std::any result, bool succeeded, std::string error
   catalog_detail::Complete(op_, std::move(result), succeeded, std::move(error));
 }
 
+void ProvideRequest::CompleteWithObject(Object* object) const {
+  catalog_detail::CompleteWithObject(op_, Ref<Object>(object));
+}
+
 bool ProvideRequest::completed() const { return op_->done; }
 
 bool Provider::CanProvide(ResultType, const Location&) const { return true; }
 void Provider::Release(const Location&, const std::any&) {}
+void Provider::ReleaseObject(const Location& location, const Ref<Object>& object) { Release(location, std::any(object)); }
 uint64_t Provider::DownloadSize(const Location&) const { return 0; }
 
 }  // namespace engine

@@ -41,6 +41,8 @@ class ProvideRequest {
   void SetDownload(uint64_t downloaded, uint64_t total) const;
   // Completes the operation. A failure carries its error text and an empty result.
   void Complete(std::any result, bool succeeded, std::string error = {}) const;
+  // Completes it successfully with an engine object (an asset), held without a heap box.
+  void CompleteWithObject(Object* object) const;
   bool completed() const;
 
  private:
@@ -59,6 +61,8 @@ class Provider {
   virtual void Provide(const ProvideRequest& request) = 0;
   // The result's operation is gone; free what Provide made. Default: nothing.
   virtual void Release(const Location& location, const std::any& result);
+  // The same for a result given to CompleteWithObject. Default: Release with the object boxed.
+  virtual void ReleaseObject(const Location& location, const Ref<Object>& object);
   // Bytes a download would fetch for this location (bundles not yet cached); default 0.
   virtual uint64_t DownloadSize(const Location& location) const;
 };

@@ -99,7 +99,7 @@ void SyncBundledAssetProvider::Provide(const engine::ProvideRequest& request) {
     request.Complete({}, false, error);
     return;
   }
-  request.Complete(engine::Ref<engine::Object>(asset), true);
+  request.CompleteWithObject(asset);
 }
 
 }  // namespace Common::Extend

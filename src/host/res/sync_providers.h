@@ -43,6 +43,8 @@ class SyncBundledAssetProvider : public engine::Provider {
   static constexpr const char* kId = "Common.Extend.SyncBundledAssetProvider";
   std::string id() const override { return kId; }
   void Provide(const engine::ProvideRequest& request) override;
+  // The asset belongs to its bundle, which the bundle provider's release frees.
+  void ReleaseObject(const engine::Location&, const engine::Ref<engine::Object>&) override {}
 };
 
 }  // namespace Common::Extend

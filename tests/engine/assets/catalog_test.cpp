@@ -92,6 +92,81 @@ TEST_F(CatalogTest, LoadsOfOneKeyShareAnOperationAndTheLastReleaseUnloadsTheBund
   EXPECT_EQ(Catalog::liveOperations(), baseline);
 }
 
+TEST_F(CatalogTest, EqualLocationsShareOneOperationAndAFreedOneIsNeverHandedOutAgain) {
+  Init();
+  const size_t baseline = Catalog::liveOperations();
+  LocationPtr located = Catalog::Locate("Assets/Res/hello.txt");
+  ASSERT_NE(located, nullptr);
+  // A different object with the same content (as a catalog loaded again makes) shares the load; a
+  // different type or a list of sub-assets does not.
+  auto twin = std::make_shared<Location>(located->primaryKey(), located->internalId(), located->providerId(),
+                                         located->resultType(), located->dependencies());
+  AsyncOp a = Catalog::LoadAsset(located);
+  AsyncOp b = Catalog::LoadAsset(twin);
+  AsyncOp other = Catalog::LoadAsset(twin, ResultType::Data);
+  AsyncOp list = Catalog::LoadAssets(twin, ResultType::Text);
+  EXPECT_TRUE(a == b);
+  EXPECT_EQ(a.ReferenceCount(), 2);
+  EXPECT_FALSE(other == a);
+  EXPECT_FALSE(list == a);
+  ASSERT_TRUE(a.WaitForCompletion());
+  ASSERT_TRUE(list.WaitForCompletion());
+  auto* text = a.ResultAs<TextAsset>();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text(), "hello");
+  // The object result read untyped is the same object.
+  const auto* boxed = a.ResultValue<Ref<Object>>();
+  ASSERT_NE(boxed, nullptr);
+  EXPECT_EQ(boxed->get(), text);
+  EXPECT_EQ(a.ResultObject(), text);
+  for (AsyncOp* op : {&a, &b, &other, &list}) op->Release();
+  EXPECT_FALSE(a.IsValid());
+  EXPECT_TRUE(Bundle::AllLoaded().empty());
+  EXPECT_EQ(Catalog::liveOperations(), baseline);
+  // Asked again, the same location object gets a new load, which reads the bundle again.
+  for (int round = 0; round < 3; ++round) {
+    AsyncOp again = Catalog::LoadAsset(located);
+    EXPECT_EQ(again.ReferenceCount(), 1) << "round " << round;
+    EXPECT_FALSE(again.IsDone()) << "a new load, not the freed one";
+    ASSERT_TRUE(again.WaitForCompletion());
+    ASSERT_NE(again.ResultAs<TextAsset>(), nullptr);
+    EXPECT_EQ(again.ResultAs<TextAsset>()->text(), "hello");
+    EXPECT_EQ(Bundle::AllLoaded().size(), 1u);
+    again.Release();
+  }
+  EXPECT_EQ(Catalog::liveOperations(), baseline);
+}
+
+// A provider that completes with an object and frees it itself, through the untyped release.
+class OwningObjectProvider : public Provider {
+ public:
+  std::string id() const override { return "Test.OwningObjectProvider"; }
+  void Provide(const ProvideRequest& request) override {
+    made = new TextAsset(std::string("made"));
+    request.CompleteWithObject(made);
+  }
+  void Release(const Location&, const std::any& result) override {
+    const auto* held = std::any_cast<Ref<Object>>(&result);
+    released = held ? held->get() : nullptr;
+    delete made;
+  }
+  TextAsset* made = nullptr;
+  Object* released = nullptr;
+};
+
+TEST_F(CatalogTest, AProviderThatFreesItsObjectsIsHandedTheObjectOnRelease) {
+  auto provider = std::make_shared<OwningObjectProvider>();
+  Catalog::AddProvider(provider);
+  auto location = std::make_shared<Location>("made", "made", provider->id(), ResultType::Text);
+  AsyncOp op = Catalog::LoadAsset(location);
+  ASSERT_TRUE(op.WaitForCompletion());
+  ASSERT_EQ(op.Status(), AsyncOpStatus::Succeeded) << op.Error();
+  Object* made = provider->made;
+  EXPECT_EQ(op.ResultAs<TextAsset>(), made);
+  op.Release();
+  EXPECT_EQ(provider->released, made);
+}
+
 TEST_F(CatalogTest, CompletedCallbacksRunOnceAndAtOnceWhenAlreadyDone) {
   Init();
   AsyncOp op = Catalog::LoadAsset("Assets/Res/hello.txt");
