@@ -11,6 +11,7 @@
 
 #include "engine/assets/asset.h"
 #include "engine/assets/builtin_providers.h"
+#include "engine/assets/flat_hash_index.h"
 #include "engine/assets/op_state.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
@@ -30,9 +31,8 @@ struct CatalogState {
   std::map<std::string, std::string> properties;
   Catalog::IdTransform idTransform;
   // One operation per location and type, found by a hash of what makes two locations the same (see
-  // SharedKey); an entry goes when its operation is freed. A hash that two different keys share leaves
-  // the second operation unshared, never shared wrongly.
-  std::unordered_map<uint64_t, OpState*> shared;
+  // SharedKey) and checked against the key; an entry goes when its operation is freed.
+  FlatHashIndex<OpState*> shared;
   // The last operations found by location object: a location asked for again and again (the bundle
   // every asset of it depends on) skips building and hashing its key.
   struct Recent {
@@ -163,26 +163,20 @@ AsyncOp ProvideShared(const LocationPtr& location, ResultType type, bool list, i
   static thread_local std::string key;
   SharedKey(*location, type, list, key);
   const uint64_t hash = std::hash<std::string_view>()(key);
-  bool shareable = true;
-  if (auto it = s.shared.find(hash); it != s.shared.end()) {
-    OpState* found = it->second;
-    if (!found->freed && SameShare(*found, *location, type, list, key)) {
-      recent = {location.get(), found};
-      return Share(found);
-    }
-    if (found->freed) s.shared.erase(it);
-    else shareable = false;  // another key with the same hash holds the place
+  if (OpState* const* found = s.shared.Find(hash, [&](OpState* op) {
+        return !op->freed && SameShare(*op, *location, type, list, key);
+      })) {
+    recent = {location.get(), *found};
+    return Share(*found);
   }
   auto op = catalog_detail::NewOperation({});
   op->location = location;
   op->type = type;
   op->wantsList = list;
-  if (shareable) {
-    op->sharedHash = hash;
-    op->shared = true;
-    s.shared.emplace(hash, op.get());
-    recent = {location.get(), op.get()};
-  }
+  op->sharedHash = hash;
+  op->shared = true;
+  s.shared.Insert(hash, op.get());
+  recent = {location.get(), op.get()};
   for (auto& dep : location->dependencies())
     if (dep) op->dependencies.push_back(ProvideShared(dep, dep->resultType(), false, depth + 1));
   op->provider = FindProvider(location->providerId());
@@ -299,8 +293,7 @@ void Free(const std::shared_ptr<OpState>& op) {
   auto& s = S();
   op->freed = true;
   if (op->shared) {
-    auto it = s.shared.find(op->sharedHash);
-    if (it != s.shared.end() && it->second == op.get()) s.shared.erase(it);
+    s.shared.Erase(op->sharedHash, op.get());
     op->shared = false;
   }
   if (op->location) {

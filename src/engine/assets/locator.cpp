@@ -23,11 +23,15 @@ LocationPtr Locator::LocateFirst(const std::string& key, ResultType type) const 
   return Locate(key, type, out) ? out.front() : nullptr;
 }
 
+const size_t* LocationMap::FindEntry(const std::string& key) const {
+  return index_.Find(std::hash<std::string_view>()(key), [&](size_t entry) { return entries_[entry].first == key; });
+}
+
 bool LocationMap::Locate(const std::string& key, ResultType type, std::vector<LocationPtr>& out) const {
-  auto it = index_.find(key);
-  if (it == index_.end()) return false;
+  const size_t* entry = FindEntry(key);
+  if (!entry) return false;
   bool found = false;
-  for (auto& l : entries_[it->second].second) {
+  for (auto& l : entries_[*entry].second) {
     if (Answers(*l, type)) {
       out.push_back(l);
       found = true;
@@ -37,22 +41,28 @@ bool LocationMap::Locate(const std::string& key, ResultType type, std::vector<Lo
 }
 
 LocationPtr LocationMap::LocateFirst(const std::string& key, ResultType type) const {
-  auto it = index_.find(key);
-  if (it == index_.end()) return nullptr;
-  for (auto& l : entries_[it->second].second)
+  const size_t* entry = FindEntry(key);
+  if (!entry) return nullptr;
+  for (auto& l : entries_[*entry].second)
     if (Answers(*l, type)) return l;
   return nullptr;
 }
 
 void LocationMap::Add(const std::string& key, LocationPtr location) {
-  auto [it, added] = index_.emplace(key, entries_.size());
-  if (added) entries_.push_back({key, {}});
-  entries_[it->second].second.push_back(std::move(location));
+  size_t entry = 0;
+  if (const size_t* known = FindEntry(key)) {
+    entry = *known;
+  } else {
+    entry = entries_.size();
+    entries_.push_back({key, {}});
+    index_.Insert(std::hash<std::string_view>()(key), entry);
+  }
+  entries_[entry].second.push_back(std::move(location));
 }
 
 const std::vector<LocationPtr>* LocationMap::Find(const std::string& key) const {
-  auto it = index_.find(key);
-  return it == index_.end() ? nullptr : &entries_[it->second].second;
+  const size_t* entry = FindEntry(key);
+  return entry ? &entries_[*entry].second : nullptr;
 }
 
 std::shared_ptr<LocationMap> LocationMap::FromCatalogJson(const std::string& text, std::string locatorId) {

@@ -5,9 +5,9 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "engine/assets/flat_hash_index.h"
 #include "engine/assets/location.h"
 
 namespace engine {
@@ -43,8 +43,10 @@ class LocationMap : public Locator {
 
  private:
   std::string locatorId_;
+  // The entry of a key: its number in entries_, found by the key's hash.
+  const size_t* FindEntry(const std::string& key) const;
   std::vector<std::pair<std::string, std::vector<LocationPtr>>> entries_;
-  std::unordered_map<std::string, size_t> index_;
+  FlatHashIndex<size_t> index_;
 };
 
 // The JSON form of a catalog's locations, as `hearth pack` writes them.

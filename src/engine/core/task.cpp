@@ -49,7 +49,8 @@ TaskHandle TaskScheduler::Start(Behaviour* runner, Task task) {
   state->current = state->root;
   state->scheduler = this;
   state->runner = runner;
-  state->finished = std::make_shared<bool>(false);
+  // Recycled like the state: a burst of short tasks would make as many of these.
+  state->finished = std::allocate_shared<bool>(task_frame_pool::Allocator<bool>{}, false);
   state->root.promise().state = state;
   state->liveIndex = live_.size();
   live_.push_back(state);

@@ -10,6 +10,7 @@
 
 #include "engine/assets/async_op.h"
 #include "engine/assets/catalog.h"
+#include "engine/assets/small_list.h"
 #include "engine/core/task.h"
 #include "host/boot/coroutine_controller.h"
 #include "host/res/asset_copy.h"
@@ -55,10 +56,12 @@ class CatalogAssetInfo : public CatalogAssetInfoI, public std::enable_shared_fro
  public:
   using Result = LoadedAs<T>;
   using Callback = std::function<void(Result*)>;
+  // Most handles wait with one callback: it is held inline.
+  using CallbackList = engine::SmallList<Callback, 1>;
 
   std::string m_Path;
   CatalogAssetLoadType LoadType;
-  std::vector<Callback> CallBacks;
+  CallbackList CallBacks;
   engine::AsyncOp handler;
   bool m_synchronization;
   int refCount = 0;
@@ -112,7 +115,7 @@ class CatalogAssetInfo : public CatalogAssetInfoI, public std::enable_shared_fro
   // The callback dispatch; also what the operation's completion notification runs.
   void ExecuteCallback(const engine::AsyncOp& operation) {
     if (!IsDone()) return;
-    std::vector<Callback> callbacks = std::move(CallBacks);
+    CallbackList callbacks = std::move(CallBacks);
     CallBacks.clear();
     Result* result = operation.ResultAs<T>();
     if (LoadType == CatalogAssetLoadType::LoadAsset) {
@@ -149,7 +152,7 @@ class CatalogAssetInfo : public CatalogAssetInfoI, public std::enable_shared_fro
   }
 
   // Each callback gets its own copy one frame after the copy is made, a frame apart.
-  static engine::Task InstantiateTask(std::shared_ptr<CatalogAssetInfo> self, std::vector<Callback> callbacks,
+  static engine::Task InstantiateTask(std::shared_ptr<CatalogAssetInfo> self, CallbackList callbacks,
                                       Result* original) {
     for (auto& callback : callbacks) {
       Result* copy = Copy(original);

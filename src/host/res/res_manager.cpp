@@ -178,7 +178,7 @@ void ResManager::AUnload(const Refer& refer) {
     }
   }
   if (auto it = m_dictObjectAssets.find(refer); it != m_dictObjectAssets.end()) {
-    std::vector<engine::AsyncOp> handles = std::move(it->second);
+    OpList handles = std::move(it->second);
     m_dictObjectAssets.erase(it);
     for (const auto& handle : handles) {
       if (handle.IsValid()) handle.Release();

@@ -49,7 +49,9 @@ class ResManager : public Common::Template::Singleton<ResManager>,
   static constexpr const char* kFontMaterialKey = "Assets/Res/Fonts/{0}.mat";
 
   bool Sync = true;
-  std::unordered_map<Refer, std::vector<engine::AsyncOp>, ReferHash> m_dictObjectAssets;
+  // Most owners here are load handles with their one operation: the first is held inline.
+  using OpList = engine::SmallList<engine::AsyncOp, 1>;
+  std::unordered_map<Refer, OpList, ReferHash> m_dictObjectAssets;
   std::vector<engine::AsyncOp> m_listGlobalAssets;
   std::map<std::string, uint32_t> m_assetBundleCrcMap;
   std::unordered_map<Refer, std::vector<InfoPtr>, ReferHash> m_dictReferAssetInfo;
