@@ -26,6 +26,8 @@ class CatalogAssetInfoI {
   virtual bool synchronization() const = 0;
   virtual void SetSynchronization(bool value) = 0;
   virtual const std::string& Path() const = 0;
+  // The key the handle was made for, unchanged by SetPath.
+  virtual const std::string& Key() const = 0;
   virtual void SetPath(std::string path) = 0;
   virtual int RefCount() const { return 0; }
   virtual bool IsDone() const { return false; }
@@ -59,7 +61,8 @@ class CatalogAssetInfo : public CatalogAssetInfoI, public std::enable_shared_fro
   // Most handles wait with one callback: it is held inline.
   using CallbackList = engine::SmallList<Callback, 1>;
 
-  std::string m_Path;
+  // The key it was made for: the resource manager's key map refers to this text, so it never changes.
+  const std::string m_Key;
   CatalogAssetLoadType LoadType;
   CallbackList CallBacks;
   engine::AsyncOp handler;
@@ -67,14 +70,15 @@ class CatalogAssetInfo : public CatalogAssetInfoI, public std::enable_shared_fro
   int refCount = 0;
 
   CatalogAssetInfo(std::string key, Callback callback, CatalogAssetLoadType loadType, bool synchronous)
-      : m_Path(std::move(key)), LoadType(loadType), m_synchronization(synchronous) {
+      : m_Key(std::move(key)), LoadType(loadType), m_synchronization(synchronous) {
     if (callback) CallBacks.push_back(std::move(callback));
   }
 
   bool synchronization() const override { return m_synchronization; }
   void SetSynchronization(bool value) override { m_synchronization = value; }
-  const std::string& Path() const override { return m_Path; }
-  void SetPath(std::string path) override { m_Path = std::move(path); }
+  const std::string& Key() const override { return m_Key; }
+  const std::string& Path() const override { return m_PathSet ? *m_PathSet : m_Key; }
+  void SetPath(std::string path) override { m_PathSet = std::make_unique<std::string>(std::move(path)); }
   int RefCount() const override { return refCount; }
   bool IsDone() const override { return handler.IsValid() && handler.IsDone(); }
   engine::AsyncOp Operation() const override { return handler; }
@@ -99,7 +103,7 @@ class CatalogAssetInfo : public CatalogAssetInfoI, public std::enable_shared_fro
     // One start per load: a request for a key that is loading waits for the running load.
     if (loading_ || IsDone()) return;
     if (m_synchronization) {
-      handler = engine::Catalog::LoadAsset(m_Path, ResultTypeOf<T>());
+      handler = engine::Catalog::LoadAsset(Path(), ResultTypeOf<T>());
       handler.WaitForCompletion();
       // Registered before the dispatch, so that a callback's error cannot leave the operation unowned.
       RegisterLoadOperation(handler, Refer(this->shared_from_this()));
@@ -135,7 +139,7 @@ class CatalogAssetInfo : public CatalogAssetInfoI, public std::enable_shared_fro
       CatalogAssetInfo* info;
       ~Finish() { info->loading_ = false; }
     } finish{self.get()};
-    self->handler = engine::Catalog::LoadAsset(self->m_Path, ResultTypeOf<T>());
+    self->handler = engine::Catalog::LoadAsset(self->Path(), ResultTypeOf<T>());
     const engine::AsyncOp op = self->handler;
     // A named wait: temporaries with captures inside a co_await expression are not safe with every
     // compiler we build with.
@@ -165,6 +169,8 @@ class CatalogAssetInfo : public CatalogAssetInfoI, public std::enable_shared_fro
   }
 
   bool loading_ = false;
+  // The path a script set, when it set one (rare: the key stays the path otherwise).
+  std::unique_ptr<std::string> m_PathSet;
 };
 
 }  // namespace Common::Utils

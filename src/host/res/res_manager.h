@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -55,7 +56,8 @@ class ResManager : public Common::Template::Singleton<ResManager>,
   std::vector<engine::AsyncOp> m_listGlobalAssets;
   std::map<std::string, uint32_t> m_assetBundleCrcMap;
   std::unordered_map<Refer, std::vector<InfoPtr>, ReferHash> m_dictReferAssetInfo;
-  std::unordered_map<std::string, InfoPtr> m_dictCatalogAssetInfo;
+  // Keys are views of each handle's own key (Key()), which lives as long as the entry holds the handle.
+  std::unordered_map<std::string_view, InfoPtr> m_dictCatalogAssetInfo;
   std::deque<InfoPtr> WaitPool;
 
   ResManager() = default;
@@ -151,7 +153,7 @@ std::shared_ptr<CatalogAssetInfo<T>> ResManager::AAS_Load(const std::string& key
     if (callback) info->CallBacks.push_back(std::move(callback));
   } else {
     info = std::make_shared<CatalogAssetInfo<T>>(key, std::move(callback), loadType, synchronous);
-    m_dictCatalogAssetInfo.emplace(key, info);
+    m_dictCatalogAssetInfo.emplace(info->Key(), info);
   }
   CreateReference(InfoPtr(info), refer);
   if (info->IsDone()) info->ExecuteCallback();

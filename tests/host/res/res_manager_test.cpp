@@ -56,6 +56,28 @@ TEST_F(ResManagerTest, TwoOwnersShareOneLoadAndTheLastFreeReleasesIt) {
   EXPECT_EQ(engine::Catalog::liveOperations(), before);
 }
 
+TEST_F(ResManagerTest, APathSetLaterLoadsThatPathWhileTheKeyMapKeepsTheFirstKey) {
+  auto owner = std::make_shared<Owner>();
+  engine::TextAsset* got = nullptr;
+  auto h = res->AAS_Load<engine::TextAsset>(TextKey(0), owner, [&](engine::TextAsset* t) { got = t; },
+                                            CatalogAssetLoadType::LoadAsset);
+  h->SetPath(TextKey(1));
+  EXPECT_EQ(h->Path(), TextKey(1));
+  EXPECT_EQ(h->Key(), TextKey(0));
+  ASSERT_EQ(res->m_dictCatalogAssetInfo.size(), 1u);
+  EXPECT_EQ(res->m_dictCatalogAssetInfo.begin()->first, TextKey(0)) << "the map's key text is the first key";
+  EXPECT_EQ(InfoOf<engine::TextAsset>(*res, TextKey(0)), h);
+  EXPECT_EQ(res->m_dictCatalogAssetInfo.count(TextKey(1)), 0u);
+  res->OnUpdate();
+  ASSERT_TRUE(StepUntil([&] { return got != nullptr; }));
+  EXPECT_EQ(got->text(), "text 1") << "the load reads the path set";
+  // Freeing looks the handle up by its path, which the map does not hold: the entry stays, as a
+  // dictionary keyed by the first key would keep it.
+  res->AUnload(owner);
+  EXPECT_EQ(h->RefCount(), 0);
+  EXPECT_EQ(res->m_dictCatalogAssetInfo.count(TextKey(0)), 1u);
+}
+
 TEST_F(ResManagerTest, DoneKeyServesALaterRequestInsideTheCallWithTheSameObject) {
   auto a = std::make_shared<Owner>();
   engine::TextAsset* first = nullptr;
