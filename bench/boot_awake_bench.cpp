@@ -3,7 +3,8 @@
 // version file, the catalog check, the start button (tapped) and the script restart until Main's Awake
 // and Init have run, against lua5.3 loading the same script sources from their folder and running
 // Main's Awake and Init (the host's tables stubbed). --fast skips the splash's paced frames. Both are
-// whole processes; lua5.3's start-up, timed on an empty chunk in the same run, is also taken out.
+// whole processes; lua5.3's start-up, timed on an empty chunk in the same run, is also taken out, and
+// so is hearth's own (`hearth --help`: loading its libraries), to show what the boot itself costs.
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -75,6 +76,8 @@ int main() {
       std::string(kStubs) + "package.path = '" + scripts + "/?.lua;' .. package.path " +
           "require('Main') Awake() Init()"};
   const std::vector<std::string> peerEmpty = {"/usr/bin/lua5.3", "-e", ""};
+  // hearth's own start-up: loading and relocating its libraries, then printing the command list.
+  const std::vector<std::string> oursEmpty = {HEARTH_BINARY, "--help"};
 
   // The UI's CJK font (some 20 MB) is mapped, not read; the same boot with a small font shows what the
   // font still costs (its tables parsed at start).
@@ -86,19 +89,21 @@ int main() {
     bootSmallFont.push_back(smallFont);
   }
 
-  std::vector<double> ours, oursSmall, theirs, startup;
+  std::vector<double> ours, oursSmall, oursStartup, theirs, startup;
   for (int round = 0; round <= kRounds; ++round) {
     const double s = Timed(peerEmpty);
     const double p = Timed(peer);
     const double h = Timed(boot);
     const double hs = haveSmallFont ? Timed(bootSmallFont) : 0;
-    if (s < 0 || p < 0 || h < 0 || hs < 0) {
+    const double he = Timed(oursEmpty);
+    if (s < 0 || p < 0 || h < 0 || hs < 0 || he < 0) {
       std::fprintf(stderr, "round %d failed (lua start-up %.1f, lua %.1f, hearth %.1f)\n", round, s, p, h);
       return 1;
     }
     if (round > 0) {
       ours.push_back(h);
       oursSmall.push_back(hs);
+      oursStartup.push_back(he);
       theirs.push_back(p);
       startup.push_back(s);
     }
@@ -108,14 +113,17 @@ int main() {
   std::printf("boot_awake: the sample package to Main's Awake with nothing to download, median of %d\n", kRounds);
   std::printf("  hearth run --fast, whole process     %8.1f ms\n", h);
   if (haveSmallFont) std::printf("  hearth run --fast, small UI font     %8.1f ms\n", Median(oursSmall));
+  std::printf("  hearth --help (its start-up)         %8.1f ms\n", Median(oursStartup));
   std::printf("  lua5.3 require Main, Awake, Init     %8.1f ms\n", p);
   std::printf("  lua5.3 start-up (empty chunk)        %8.1f ms\n", s);
   std::printf("  ratio hearth/lua5.3                  %8.2f (whole processes; target <= 2)\n", h / p);
   if (haveSmallFont)
     std::printf("  ratio hearth/lua5.3                  %8.2f (small UI font)\n", Median(oursSmall) / p);
-  if (peerWork > 0.05)
+  if (peerWork > 0.05) {
     std::printf("  ratio hearth/lua5.3                  %8.2f (lua5.3 start-up taken out)\n", h / peerWork);
-  else
+    std::printf("  ratio hearth/lua5.3                  %8.2f (both start-ups taken out)\n",
+                (h - Median(oursStartup)) / peerWork);
+  } else
     std::printf("  lua5.3's work is within the noise of its start-up; no ratio without it\n");
   return 0;
 }

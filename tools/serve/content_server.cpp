@@ -60,6 +60,9 @@ bool ContentServer::Bind(std::string& error) {
   };
   server_->set_keep_alive_max_count(100000);
   server_->set_keep_alive_timeout(5);
+  // Headers and body go out in separate writes; without this the body of a second request on a kept
+  // connection waits for the client's delayed acknowledgement (some 40 ms on loopback).
+  server_->set_tcp_nodelay(true);
   server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
   server_->Post("/analytics", [this](const httplib::Request& req, httplib::Response& res) { ServeAnalytics(req, res); });
   server_->Post("/realname", [this](const httplib::Request& req, httplib::Response& res) { ServeRealName(req, res); });

@@ -1,20 +1,20 @@
 // The mix played on the sound device through SDL's queue: the frame loop pushes each frame's share, the
 // device pulls at its own pace. A run faster than real time would grow the queue without end, so past a
 // quarter of a second queued the newest sound is dropped instead.
-#include <SDL.h>
-
 #include "engine/audio/audio_output.h"
+#include "engine/core/sdl_library.h"
 
 namespace engine::audio {
 namespace {
 
 class SdlAudioOutput final : public AudioOutput {
  public:
-  SdlAudioOutput(SDL_AudioDeviceID device, int rate) : device_(device), limit_(static_cast<Uint32>(rate / 4) * 8) {}
+  SdlAudioOutput(const SdlLibrary* sdl, SDL_AudioDeviceID device, int rate)
+      : sdl_(sdl), device_(device), limit_(static_cast<Uint32>(rate / 4) * 8) {}
   ~SdlAudioOutput() override { Shut(); }
   void Write(const float* frames, size_t count) override {
-    if (!device_ || SDL_GetQueuedAudioSize(device_) > limit_) return;
-    SDL_QueueAudio(device_, frames, static_cast<Uint32>(count * 2 * sizeof(float)));
+    if (!device_ || sdl_->GetQueuedAudioSize(device_) > limit_) return;
+    sdl_->QueueAudio(device_, frames, static_cast<Uint32>(count * 2 * sizeof(float)));
   }
   bool Close(std::string&) override {
     Shut();
@@ -24,10 +24,11 @@ class SdlAudioOutput final : public AudioOutput {
  private:
   void Shut() {
     if (!device_) return;
-    SDL_CloseAudioDevice(device_);
+    sdl_->CloseAudioDevice(device_);
     device_ = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl_->QuitSubSystem(SDL_INIT_AUDIO);
   }
+  const SdlLibrary* sdl_;
   SDL_AudioDeviceID device_;
   Uint32 limit_;  // bytes
 };
@@ -35,8 +36,10 @@ class SdlAudioOutput final : public AudioOutput {
 }  // namespace
 
 std::unique_ptr<AudioOutput> OpenSoundDeviceOutput(int rate, std::string& error) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    error = std::string("no sound system: ") + SDL_GetError();
+  const SdlLibrary* sdl = LoadSdlLibrary(error);
+  if (!sdl) return nullptr;
+  if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    error = std::string("no sound system: ") + sdl->GetError();
     return nullptr;
   }
   SDL_AudioSpec want{};
@@ -46,16 +49,21 @@ std::unique_ptr<AudioOutput> OpenSoundDeviceOutput(int rate, std::string& error)
   want.samples = 1024;
   SDL_AudioSpec got{};
   // SDL converts to what the device takes; the mix stays 48 kHz float stereo.
-  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
+  const SDL_AudioDeviceID device = sdl->OpenAudioDevice(nullptr, 0, &want, &got, 0);
   if (device == 0) {
-    error = std::string("no sound device: ") + SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    error = std::string("no sound device: ") + sdl->GetError();
+    sdl->QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
-  SDL_PauseAudioDevice(device, 0);
-  return std::make_unique<SdlAudioOutput>(device, rate);
+  sdl->PauseAudioDevice(device, 0);
+  return std::make_unique<SdlAudioOutput>(sdl, device, rate);
 }
 
-const char* SoundDeviceDriver() { return SDL_GetCurrentAudioDriver(); }
+const char* SoundDeviceDriver() {
+  std::string error;
+  const SdlLibrary* sdl = LoadSdlLibrary(error);
+  const char* driver = sdl ? sdl->GetCurrentAudioDriver() : nullptr;
+  return driver ? driver : "";
+}
 
 }  // namespace engine::audio

@@ -161,53 +161,49 @@ void PushPath(lua_State* L, const std::string& path) {
   }
 }
 
-void CollectMembers(const reflect::ClassInfo* cls, std::map<std::string, const reflect::Member*>& methods,
-                    std::map<std::string, const reflect::Member*>& getters,
-                    std::map<std::string, const reflect::Member*>& setters, reflect::LuaFunction& indexer,
-                    reflect::LuaFunction& newIndexer) {
-  // Base first, so a derived class's member of the same name wins.
+// The class's chain, base first, so a derived class's member of the same name is set last and wins.
+std::vector<const reflect::ClassInfo*> ChainBaseFirst(const reflect::ClassInfo* cls) {
   std::vector<const reflect::ClassInfo*> chain;
   for (const reflect::ClassInfo* c = cls; c; c = c->base) chain.push_back(c);
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    for (const auto& m : (*it)->members) {
-      if (m.kind == reflect::MemberKind::Method) methods[m.name] = &m;
-      else if (m.kind == reflect::MemberKind::Getter) getters[m.name] = &m;
-      else if (m.kind == reflect::MemberKind::Setter) setters[m.name] = &m;
+  std::reverse(chain.begin(), chain.end());
+  return chain;
+}
+
+// A table of the chain's members of one kind: functions for methods, light userdata for accessors.
+void PushMemberTable(lua_State* L, const std::vector<const reflect::ClassInfo*>& chain, reflect::MemberKind kind) {
+  int count = 0;
+  for (const reflect::ClassInfo* c : chain)
+    for (const auto& m : c->members) count += m.kind == kind;
+  lua_createtable(L, 0, count);
+  for (const reflect::ClassInfo* c : chain)
+    for (const auto& m : c->members) {
+      if (m.kind != kind) continue;
+      if (kind == reflect::MemberKind::Method) lua_pushcfunction(L, m.lua);
+      else lua_pushlightuserdata(L, reinterpret_cast<void*>(m.lua));
+      lua_setfield(L, -2, m.name.c_str());
     }
-    if ((*it)->indexer) indexer = (*it)->indexer;
-    if ((*it)->newIndexer) newIndexer = (*it)->newIndexer;
-  }
 }
 
 void BuildMetatable(lua_State* L, const reflect::ClassInfo* cls) {
-  std::map<std::string, const reflect::Member*> methods, getters, setters;
+  const std::vector<const reflect::ClassInfo*> chain = ChainBaseFirst(cls);
   reflect::LuaFunction indexer = nullptr, newIndexer = nullptr;
-  CollectMembers(cls, methods, getters, setters, indexer, newIndexer);
+  for (const reflect::ClassInfo* c : chain) {
+    if (c->indexer) indexer = c->indexer;
+    if (c->newIndexer) newIndexer = c->newIndexer;
+  }
 
   lua_newtable(L);  // metatable
   lua_pushboolean(L, 1);
   lua_rawsetp(L, -2, &kBoxMark);
 
-  lua_newtable(L);
-  for (auto& [name, m] : methods) {
-    lua_pushcfunction(L, m->lua);
-    lua_setfield(L, -2, name.c_str());
-  }
-  lua_newtable(L);
-  for (auto& [name, m] : getters) {
-    lua_pushlightuserdata(L, reinterpret_cast<void*>(m->lua));
-    lua_setfield(L, -2, name.c_str());
-  }
+  PushMemberTable(L, chain, reflect::MemberKind::Method);
+  PushMemberTable(L, chain, reflect::MemberKind::Getter);
   if (indexer) lua_pushlightuserdata(L, reinterpret_cast<void*>(indexer));
   else lua_pushnil(L);
   lua_pushcclosure(L, BoxIndex, 3);
   lua_setfield(L, -2, "__index");
 
-  lua_newtable(L);
-  for (auto& [name, m] : setters) {
-    lua_pushlightuserdata(L, reinterpret_cast<void*>(m->lua));
-    lua_setfield(L, -2, name.c_str());
-  }
+  PushMemberTable(L, chain, reflect::MemberKind::Setter);
   if (newIndexer) lua_pushlightuserdata(L, reinterpret_cast<void*>(newIndexer));
   else lua_pushnil(L);
   lua_pushcclosure(L, BoxNewIndex, 2);
@@ -321,14 +317,12 @@ Runtime* Runtime::Of(lua_State* L) {
 void Runtime::BindClasses() {
   reflect::AutoRegister::RunAll();
   auto& classes = reflect::Registry::Instance().classes();
-  std::vector<const reflect::ClassInfo*> sorted;
-  for (auto& c : classes) sorted.push_back(c.get());
   // Outer classes before nested ones, so Outer.Inner lands in the outer class table.
-  std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) {
-    return std::count(a->fullName.begin(), a->fullName.end(), '.') <
-           std::count(b->fullName.begin(), b->fullName.end(), '.');
-  });
-  for (auto* c : sorted) {
+  std::vector<std::pair<long, const reflect::ClassInfo*>> sorted;
+  sorted.reserve(classes.size());
+  for (auto& c : classes) sorted.emplace_back(std::count(c->fullName.begin(), c->fullName.end(), '.'), c.get());
+  std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto [depth, c] : sorted) {
     if (c->kind != reflect::ClassKind::Static) BuildMetatable(L_, c);
     BuildClassTable(L_, c);
   }

@@ -1,7 +1,5 @@
 #include "engine/render/preview_window.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -9,15 +7,16 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
+#include "engine/core/sdl_library.h"
 #include "engine/render/screen_capture.h"
 
 namespace engine {
 namespace {
 
 // The largest scale, at most 1, at which a `w` x `h` frame fits the desktop's usable area.
-float FitScale(int w, int h) {
+float FitScale(const SdlLibrary* sdl, int w, int h) {
   SDL_Rect usable{0, 0, w, h};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+  if (sdl->GetDisplayUsableBounds(0, &usable) != 0) sdl->GetDisplayBounds(0, &usable);
   if (usable.w <= 0 || usable.h <= 0) return 1;
   return std::min({1.f, float(usable.w) / float(w), float(usable.h) / float(h)});
 }
@@ -25,46 +24,51 @@ float FitScale(int w, int h) {
 }  // namespace
 
 std::unique_ptr<PreviewWindow> PreviewWindow::Open(Engine& engine, ScreenCapture& capture, std::string& error) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = std::string("no desktop to open the window on (") + SDL_GetError() + "); run without --window";
+  const SdlLibrary* sdl = LoadSdlLibrary(error);
+  if (!sdl) {
+    error = "cannot open the window: " + error;
+    return nullptr;
+  }
+  if (sdl->InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("no desktop to open the window on (") + sdl->GetError() + "); run without --window";
     return nullptr;
   }
   // SDL falls back to drawing nowhere when it finds no desktop; a window nobody sees is an error here,
   // unless the user asked for that driver by name.
-  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-  if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  const std::string driver = sdl->GetCurrentVideoDriver() ? sdl->GetCurrentVideoDriver() : "";
+  if ((driver == "offscreen" || driver == "dummy") && !sdl->getenv("SDL_VIDEODRIVER")) {
+    sdl->QuitSubSystem(SDL_INIT_VIDEO);
     error = "no desktop to open the window on (no display found: is DISPLAY set?); run without --window";
     return nullptr;
   }
-  std::unique_ptr<PreviewWindow> w(new PreviewWindow(engine, capture));
+  std::unique_ptr<PreviewWindow> w(new PreviewWindow(engine, capture, sdl));
   const int sw = std::max(1, Screen::width()), sh = std::max(1, Screen::height());
-  const float scale = FitScale(sw, sh);
+  const float scale = FitScale(sdl, sw, sh);
   w->windowW_ = std::max(1, int(std::lround(sw * scale)));
   w->windowH_ = std::max(1, int(std::lround(sh * scale)));
-  w->window_ = SDL_CreateWindow("hearth", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w->windowW_, w->windowH_,
+  w->window_ = sdl->CreateWindow("hearth", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w->windowW_, w->windowH_,
                                 SDL_WINDOW_RESIZABLE);
   if (!w->window_) {
-    error = std::string("cannot open the window: ") + SDL_GetError();
+    error = std::string("cannot open the window: ") + sdl->GetError();
     return nullptr;
   }
   // The frame is drawn on the CPU already: SDL's software renderer only scales and copies it into the
   // window's own surface, with no GPU driver loaded behind either.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
-  if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, 0);
+  sdl->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  w->renderer_ = sdl->CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!w->renderer_) w->renderer_ = sdl->CreateRenderer(w->window_, -1, 0);
   if (!w->renderer_) {
-    error = std::string("cannot draw into the window: ") + SDL_GetError();
+    error = std::string("cannot draw into the window: ") + sdl->GetError();
     return nullptr;
   }
   // Keys are read by name; composed text (and the input-method service behind it) is not wanted.
-  SDL_StopTextInput();
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  sdl->StopTextInput();
+  sdl->SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   // Events come in the frame's own pixels, whatever the window's size.
-  SDL_RenderSetLogicalSize(w->renderer_, sw, sh);
-  SDL_SetRenderDrawColor(w->renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(w->renderer_);
-  SDL_RenderPresent(w->renderer_);
+  sdl->RenderSetLogicalSize(w->renderer_, sw, sh);
+  sdl->SetRenderDrawColor(w->renderer_, 0, 0, 0, 255);
+  sdl->RenderClear(w->renderer_);
+  sdl->RenderPresent(w->renderer_);
 
   PreviewWindow* self = w.get();
   w->hook_ = engine.AddHook(FramePhase::Pump, [self] { self->PumpEvents(); });
@@ -78,10 +82,10 @@ PreviewWindow::~PreviewWindow() {
     engine_.RemoveHook(hook_);
     capture_.SetViewer(nullptr);
   }
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (window_) SDL_DestroyWindow(window_);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (texture_) sdl_->DestroyTexture(texture_);
+  if (renderer_) sdl_->DestroyRenderer(renderer_);
+  if (window_) sdl_->DestroyWindow(window_);
+  sdl_->QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 Vector2 PreviewWindow::ToScreen(int x, int y) const {
@@ -91,7 +95,7 @@ Vector2 PreviewWindow::ToScreen(int x, int y) const {
 
 void PreviewWindow::PumpEvents() {
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  while (sdl_->PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT:
         Application::Quit(0);
@@ -114,7 +118,7 @@ void PreviewWindow::PumpEvents() {
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
-        if (!e.key.repeat) input_.Key(WindowInput::KeyName(SDL_GetKeyName(e.key.keysym.sym)), e.type == SDL_KEYDOWN);
+        if (!e.key.repeat) input_.Key(WindowInput::KeyName(sdl_->GetKeyName(e.key.keysym.sym)), e.type == SDL_KEYDOWN);
         break;
       default:
         break;
@@ -130,19 +134,19 @@ void PreviewWindow::PumpEvents() {
 
 void PreviewWindow::Show(const FrameRenderer& frame) {
   if (!texture_ || textureW_ != frame.width() || textureH_ != frame.height()) {
-    if (texture_) SDL_DestroyTexture(texture_);
+    if (texture_) sdl_->DestroyTexture(texture_);
     // cairo's ARGB32 is SDL's ARGB8888: 32-bit words, alpha high, in the machine's byte order.
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame.width(),
+    texture_ = sdl_->CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame.width(),
                                  frame.height());
     if (!texture_) return;
     textureW_ = frame.width();
     textureH_ = frame.height();
-    SDL_RenderSetLogicalSize(renderer_, textureW_, textureH_);
+    sdl_->RenderSetLogicalSize(renderer_, textureW_, textureH_);
   }
-  SDL_UpdateTexture(texture_, nullptr, frame.data(), frame.stride());
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  SDL_RenderPresent(renderer_);
+  sdl_->UpdateTexture(texture_, nullptr, frame.data(), frame.stride());
+  sdl_->RenderClear(renderer_);
+  sdl_->RenderCopy(renderer_, texture_, nullptr, nullptr);
+  sdl_->RenderPresent(renderer_);
 }
 
 }  // namespace engine

@@ -14,6 +14,7 @@ namespace engine {
 
 class Engine;
 class FrameRenderer;
+struct SdlLibrary;
 class ScreenCapture;
 
 class PreviewWindow {
@@ -29,13 +30,15 @@ class PreviewWindow {
   int height() const { return windowH_; }
 
  private:
-  PreviewWindow(Engine& engine, ScreenCapture& capture) : engine_(engine), capture_(capture) {}
+  PreviewWindow(Engine& engine, ScreenCapture& capture, const SdlLibrary* sdl)
+      : engine_(engine), capture_(capture), sdl_(sdl) {}
   void PumpEvents();
   void Show(const FrameRenderer& frame);
   Vector2 ToScreen(int x, int y) const;
 
   Engine& engine_;
   ScreenCapture& capture_;
+  const SdlLibrary* sdl_;
   int hook_ = 0;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;

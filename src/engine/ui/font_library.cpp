@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/core/application.h"
 #include "engine/core/log.h"
+#include "engine/ui/system_font_memo.h"
 
 namespace engine {
 namespace {
@@ -86,10 +88,16 @@ std::unique_ptr<FontFace> FontLibrary::LocateDefault() {
     if (auto f = load(env, -1)) return f;
     Log::Error("UI font: HEARTH_UI_FONT: " + error + "; looking for a system font instead");
   }
+  const SystemFontMemo memo(Application::DataFolder() + "/ui-font.txt");
+  if (auto recalled = memo.Recall())
+    if (auto f = load(recalled->path, recalled->index)) return f;
   std::string path;
   int index = 0;
   if (FontconfigMatch(path, index))
-    if (auto f = load(path, index)) return f;
+    if (auto f = load(path, index)) {
+      memo.Remember(SystemFontChoice{path, index});
+      return f;
+    }
   // Face 2 of the Noto collection is its Simplified Chinese face.
   const std::pair<const char*, int> known[] = {
       {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2},

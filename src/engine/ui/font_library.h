@@ -1,7 +1,8 @@
 #pragma once
 // The fonts text can use, by name. The default font is a CJK-capable system font, found in this order: the
 // path set with SetDefaultFontPath (the --ui-font option), the HEARTH_UI_FONT environment variable,
-// fontconfig's best match for Chinese sans-serif text, then the known paths of Debian's CJK font packages.
+// fontconfig's best match for Chinese sans-serif text (remembered in the data folder, see system_font_memo.h),
+// then the known paths of Debian's CJK font packages.
 // A name that is not registered is tried as a file path; an unreadable font logs one error line and text
 // falls back to the default font.
 #include <memory>

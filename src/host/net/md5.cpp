@@ -1,9 +1,11 @@
 #include "host/net/md5.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <openssl/evp.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <stdexcept>
@@ -59,15 +61,19 @@ std::optional<std::string> MD5::OfFile(const std::string& path) {
   } closer{fd};
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   Ctx ctx = NewContext();
-  std::vector<unsigned char> buffer(1 << 20);
+  // Small files (catalogs, hash files) are read in one go without a megabyte cleared for them first.
+  struct stat st {};
+  size_t size = 1 << 20;
+  if (::fstat(fd, &st) == 0 && st.st_size >= 0) size = std::clamp<size_t>(static_cast<size_t>(st.st_size) + 1, 4096, size);
+  const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(size);
   for (;;) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    const ssize_t n = ::read(fd, buffer.get(), size);
     if (n < 0) {
       if (errno == EINTR) continue;
       return std::nullopt;
     }
     if (n == 0) break;
-    if (EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<size_t>(n)) != 1) return std::nullopt;
+    if (EVP_DigestUpdate(ctx.get(), buffer.get(), static_cast<size_t>(n)) != 1) return std::nullopt;
   }
   return Finish(ctx.get());
 }

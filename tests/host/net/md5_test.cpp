@@ -19,14 +19,17 @@ TEST(MD5, KnownDigests) {
 TEST(MD5, FilesAgreeWithMd5sum) {
   hearth::test::TempDir tmp;
   std::mt19937 rng(3);
-  std::string data(3 * 1024 * 1024 + 17, '\0');  // more than one 1 MiB piece
-  for (auto& c : data) c = static_cast<char>(rng());
-  const auto file = tmp.path() / "blob";
-  hearth::test::WriteFile(file, data);
-  auto r = hearth::test::RunCommand("md5sum '" + file.string() + "'");
-  ASSERT_EQ(r.exitCode, 0);
-  EXPECT_EQ(MD5::OfFile(file.string()), r.output.substr(0, 32));
-  EXPECT_EQ(MD5::OfText(data), r.output.substr(0, 32));
+  // Empty, smaller and larger than one read, and more than one 1 MiB piece.
+  for (size_t size : {size_t{0}, size_t{1}, size_t{4095}, size_t{4096}, size_t{70000}, size_t{3 * 1024 * 1024 + 17}}) {
+    std::string data(size, '\0');
+    for (auto& c : data) c = static_cast<char>(rng());
+    const auto file = tmp.path() / "blob";
+    hearth::test::WriteFile(file, data);
+    auto r = hearth::test::RunCommand("md5sum '" + file.string() + "'");
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_EQ(MD5::OfFile(file.string()), r.output.substr(0, 32)) << size;
+    EXPECT_EQ(MD5::OfText(data), r.output.substr(0, 32)) << size;
+  }
   EXPECT_EQ(MD5::OfFile((tmp.path() / "missing").string()), std::nullopt);
   EXPECT_EQ(MD5::OfFile(tmp.str()), std::nullopt);
 }
