@@ -147,14 +147,11 @@ int main(int argc, char** argv) {
         if (t) bytes += t->text().size();
       }, Common::Utils::CatalogAssetLoadType::LoadAsset);
     }
-    const double queuedAt = NowMs();
-    if (std::getenv("PHASES")) std::fprintf(stderr, "queue %.2f us/load\n", (queuedAt - t0) * 1000 / kAssets);
     while (done < kAssets) {
       engine.Step();
       if (++frames > 100000) return -1;
     }
     const double unloadFrom = NowMs();
-    if (std::getenv("PHASES")) std::fprintf(stderr, "frames %.2f us/load (%lld frames)\n", (unloadFrom - queuedAt) * 1000 / kAssets, frames);
     res->AUnload(owner);
     const double t = NowMs() - t0;
     unloadOurs.push_back(NowMs() - unloadFrom);

@@ -36,7 +36,9 @@ TEST(FlatHashIndex, AgreesWithAMultimapThroughCollidingInsertsAndRemovals) {
       if (step % 50 != 0) continue;
       // Every stored value is found under its own hash, and not under a hash never used (0 and 1 are
       // one stored hash, which the callers' key check tells apart).
-      for (auto& [h, value] : model) {
+      for (const auto& entry : model) {
+        const uint64_t h = entry.first;
+        const int value = entry.second;
         const int* found = index.Find(h, [&](int v) { return v == value; });
         ASSERT_NE(found, nullptr) << "value " << value << " lost";
         EXPECT_EQ(*found, value);
