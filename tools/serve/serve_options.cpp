@@ -128,8 +128,8 @@ options:
   --package DIR           app package whose settings.json gives the cipher key and vector
                           (default: the built-in defaults).
   --header-timeout S      a worker that has waited more than S seconds for a request's headers (from
-                          the connection or the previous answer) no longer counts as serving, and
-                          another starts in its place, so slow clients cannot hold every worker;
+                          the connection or the answer to the last request read whole) no longer counts
+                          as serving, and another starts in its place, so slow clients cannot hold every worker;
                           single reads time out after min(S, 5) seconds (default 10).
   --analytics FILE        receive analytics batches on POST /analytics and append each event not seen
                           before (by its "id") to FILE, one JSON object a line; without it the

@@ -47,6 +47,10 @@ void WorkerPool::HeadersRead() {
 void WorkerPool::Answered() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (Worker* w = Current()) {
+    // The answer to a request that could not be read (the 400 for a malformed line or a read that timed
+    // out) keeps the wait running: the connection stays open, and a client that sends one bad line
+    // after another would otherwise look as if it kept pace.
+    if (w->readingHeaders) return;
     w->readingHeaders = true;
     w->since = std::chrono::steady_clock::now();
   }

@@ -25,7 +25,7 @@ class WorkerPool : public httplib::TaskQueue {
 
   // Called from request handling, on the worker's own thread.
   void HeadersRead();  // the request is complete: no limit while it is handled
-  void Answered();     // the next request's headers are due within the limit from now
+  void Answered();     // the next request's headers are due within the limit from now (after a read one)
 
   size_t threads() const;
 
