@@ -276,8 +276,7 @@ void BundleFile::Prefault(const BundleEntry& entry) const {
 
 bool BundleWriter::Add(std::string path, AssetType type, std::string bytes) {
   if (!IsContainedRelativePath(path) || !KnownType(static_cast<uint32_t>(type))) return false;
-  for (auto& i : items_)
-    if (i.path == path) return false;
+  if (!paths_.insert(path).second) return false;
   items_.push_back({std::move(path), type, std::move(bytes)});
   return true;
 }

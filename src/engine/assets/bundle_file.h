@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/assets/asset_type.h"
@@ -95,6 +96,7 @@ class BundleWriter {
     std::string bytes;
   };
   std::vector<Item> items_;
+  std::unordered_set<std::string> paths_;  // a duplicate check that stays linear for big bundles
 };
 
 // zlib's CRC-32 of a whole file, streamed; nothing when it cannot be read.
