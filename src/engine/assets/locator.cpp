@@ -23,12 +23,12 @@ LocationPtr Locator::LocateFirst(const std::string& key, ResultType type) const 
   return Locate(key, type, out) ? out.front() : nullptr;
 }
 
-const size_t* LocationMap::FindEntry(const std::string& key) const {
-  return index_.Find(std::hash<std::string_view>()(key), [&](size_t entry) { return entries_[entry].first == key; });
+const size_t* LocationMap::FindEntry(const std::string& key, uint64_t hash) const {
+  return index_.Find(hash, [&](size_t entry) { return entries_[entry].first == key; });
 }
 
 bool LocationMap::Locate(const std::string& key, ResultType type, std::vector<LocationPtr>& out) const {
-  const size_t* entry = FindEntry(key);
+  const size_t* entry = FindEntry(key, HashOf(key));
   if (!entry) return false;
   bool found = false;
   for (auto& l : entries_[*entry].second) {
@@ -41,7 +41,7 @@ bool LocationMap::Locate(const std::string& key, ResultType type, std::vector<Lo
 }
 
 LocationPtr LocationMap::LocateFirst(const std::string& key, ResultType type) const {
-  const size_t* entry = FindEntry(key);
+  const size_t* entry = FindEntry(key, HashOf(key));
   if (!entry) return nullptr;
   for (auto& l : entries_[*entry].second)
     if (Answers(*l, type)) return l;
@@ -49,19 +49,20 @@ LocationPtr LocationMap::LocateFirst(const std::string& key, ResultType type) co
 }
 
 void LocationMap::Add(const std::string& key, LocationPtr location) {
+  const uint64_t hash = HashOf(key);
   size_t entry = 0;
-  if (const size_t* known = FindEntry(key)) {
+  if (const size_t* known = FindEntry(key, hash)) {
     entry = *known;
   } else {
     entry = entries_.size();
     entries_.push_back({key, {}});
-    index_.Insert(std::hash<std::string_view>()(key), entry);
+    index_.Insert(hash, entry);
   }
   entries_[entry].second.push_back(std::move(location));
 }
 
 const std::vector<LocationPtr>* LocationMap::Find(const std::string& key) const {
-  const size_t* entry = FindEntry(key);
+  const size_t* entry = FindEntry(key, HashOf(key));
   return entry ? &entries_[*entry].second : nullptr;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // Locators answer "where is this key?". A location map is the locator a content catalog becomes:
 // key -> locations, in the catalog's order.
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/assets/flat_hash_index.h"
@@ -44,7 +46,8 @@ class LocationMap : public Locator {
  private:
   std::string locatorId_;
   // The entry of a key: its number in entries_, found by the key's hash.
-  const size_t* FindEntry(const std::string& key) const;
+  static uint64_t HashOf(const std::string& key) { return std::hash<std::string_view>()(key); }
+  const size_t* FindEntry(const std::string& key, uint64_t hash) const;
   std::vector<std::pair<std::string, std::vector<LocationPtr>>> entries_;
   FlatHashIndex<size_t> index_;
 };

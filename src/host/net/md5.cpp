@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <memory>
 #include <stdexcept>
-#include <vector>
 
 namespace Common::Utils {
 namespace {
