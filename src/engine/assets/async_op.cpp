@@ -19,7 +19,7 @@ AsyncOp::AsyncOp(std::shared_ptr<OpState> state) : state_(std::move(state)) {}
 bool AsyncOp::IsValid() const { return state_ && !state_->freed; }
 bool AsyncOp::IsDone() const { return IsValid() && state_->done; }
 AsyncOpStatus AsyncOp::Status() const { return IsValid() ? state_->status : AsyncOpStatus::None; }
-std::string AsyncOp::Error() const { return IsValid() ? state_->error : std::string(); }
+std::string AsyncOp::Error() const { return IsValid() ? state_->Error() : std::string(); }
 std::string AsyncOp::DebugName() const { return state_ ? state_->Name() : std::string(); }
 
 const std::any& AsyncOp::Result() const {
@@ -40,15 +40,15 @@ int AsyncOp::ReferenceCount() const { return IsValid() ? state_->refCount : 0; }
 float AsyncOp::PercentComplete() const {
   if (!IsValid()) return 0.f;
   if (state_->done) return 1.f;
-  if (state_->downloadTotal > 0)
-    return static_cast<float>(state_->downloaded) / static_cast<float>(state_->downloadTotal);
+  if (state_->DownloadTotal() > 0)
+    return static_cast<float>(state_->Downloaded()) / static_cast<float>(state_->DownloadTotal());
   return state_->percent;
 }
 
 DownloadStatus AsyncOp::GetDownloadStatus() const {
   if (!IsValid()) return {};
-  return {state_->downloadTotal, state_->done && state_->status == AsyncOpStatus::Succeeded ? state_->downloadTotal
-                                                                                          : state_->downloaded,
+  return {state_->DownloadTotal(), state_->done && state_->status == AsyncOpStatus::Succeeded ? state_->DownloadTotal()
+                                                                                            : state_->Downloaded(),
           state_->done};
 }
 
@@ -58,14 +58,15 @@ int AsyncOp::Completed(Callback callback) {
     callback(*this);
     return 0;
   }
-  int id = state_->nextCallback++;
-  state_->callbacks.emplace_back(id, std::move(callback));
+  auto& more = state_->More();
+  int id = more.nextCallback++;
+  more.callbacks.emplace_back(id, std::move(callback));
   return id;
 }
 
 void AsyncOp::RemoveCompleted(int id) {
-  if (!state_) return;
-  auto& cbs = state_->callbacks;
+  if (!state_ || !state_->extras) return;
+  auto& cbs = state_->extras->callbacks;
   for (auto it = cbs.begin(); it != cbs.end(); ++it)
     if (it->first == id) {
       cbs.erase(it);
@@ -81,7 +82,7 @@ bool AsyncOp::WaitForCompletion(double timeoutSeconds) {
       break;
     bool moved = catalog_detail::Drive();
     if (!IsValid() || state_->done) break;
-    if (state_->tick) state_->tick();
+    if (state_->HasTick()) state_->extras->tick();
     if (net::HttpClient::ActiveCount() > 0) {
       net::HttpClient::Pump();
       if (!state_->done) net::HttpClient::WaitForActivity(5);

@@ -118,11 +118,11 @@ bool DependenciesDone(const OpState& op, std::string& failure) {
 
 void Start(const std::shared_ptr<OpState>& op) {
   op->started = true;
-  if (op->start) {
-    auto start = std::move(op->start);
-    op->start = nullptr;
+  if (op->HasStart()) {
+    auto start = std::move(op->extras->start);
+    op->extras->start = nullptr;
     start(op);
-    if (!op->done && !op->freed && op->start) {
+    if (!op->done && !op->freed && op->HasStart()) {
       op->started = false;  // it added dependencies to wait for
       S().pending.push_back(op);
     }
@@ -131,7 +131,7 @@ void Start(const std::shared_ptr<OpState>& op) {
   } else {
     catalog_detail::Complete(op, {}, false, "nothing can provide " + op->Name());
   }
-  if (!op->done && !op->freed && op->tick) S().running.push_back(op);
+  if (!op->done && !op->freed && op->HasTick()) S().running.push_back(op);
 }
 
 size_t RecentSlot(const Location* location) { return (reinterpret_cast<uintptr_t>(location) >> 4) % 16; }
@@ -193,7 +193,7 @@ AsyncOp MakeComposite(std::string name, std::vector<AsyncOp> deps, std::function
   auto op = catalog_detail::NewOperation(std::move(name));
   op->dependencies.reserve(deps.size());
   for (auto& d : deps) op->dependencies.push_back(std::move(d));
-  op->start = std::move(start);
+  op->More().start = std::move(start);
   catalog_detail::Enqueue(op);
   return AsyncOp(op);
 }
@@ -207,7 +207,7 @@ namespace catalog_detail {
 std::shared_ptr<OpState> NewOperation(std::string name) {
   // A burst of loads makes and frees thousands of these a second: their blocks are recycled.
   auto op = std::allocate_shared<OpState>(task_frame_pool::Allocator<OpState>{});
-  op->name = std::move(name);
+  if (!name.empty()) op->More().name = std::move(name);
   AddLive(op);
   return op;
 }
@@ -217,9 +217,9 @@ void Enqueue(const std::shared_ptr<OpState>& op) { S().pending.push_back(op); }
 namespace {
 // The completion callbacks, each once (a callback may free the operation: the rest do not run).
 void RunCompleted(const std::shared_ptr<OpState>& op) {
-  if (op->callbacks.empty()) return;
-  auto callbacks = std::move(op->callbacks);
-  op->callbacks.clear();
+  if (!op->extras || op->extras->callbacks.empty()) return;
+  auto callbacks = std::move(op->extras->callbacks);
+  op->extras->callbacks.clear();
   AsyncOp handle(op);
   for (auto& [id, cb] : callbacks) {
     if (op->freed) break;
@@ -232,11 +232,12 @@ void Complete(const std::shared_ptr<OpState>& op, std::any result, bool succeede
   if (op->done || op->freed) return;
   op->done = true;
   op->status = succeeded ? AsyncOpStatus::Succeeded : AsyncOpStatus::Failed;
-  op->error = succeeded ? std::string() : std::move(error);
+  if (!succeeded) op->More().error = std::move(error);
+  else if (op->extras) op->extras->error.clear();
   if (succeeded) op->result = std::move(result);
   op->percent = 1.f;
   // A failure is logged where it happens, not again by every operation waiting on it.
-  if (!succeeded && !op->error.empty() && !op->error.starts_with("dependency failed")) Log::Error(op->error);
+  if (!succeeded && !op->Error().empty() && !op->Error().starts_with("dependency failed")) Log::Error(op->Error());
   RunCompleted(op);
 }
 
@@ -244,7 +245,7 @@ void CompleteWithObject(const std::shared_ptr<OpState>& op, Ref<Object> object) 
   if (op->done || op->freed) return;
   op->done = true;
   op->status = AsyncOpStatus::Succeeded;
-  op->error.clear();
+  if (op->extras) op->extras->error.clear();
   op->object = std::move(object);
   op->objectResult = true;
   op->percent = 1.f;
@@ -278,7 +279,7 @@ bool Drive() {
     // Ticks report download progress.
     auto running = s.running;
     for (auto& op : running)
-      if (!op->done && !op->freed && op->tick) op->tick();
+      if (!op->done && !op->freed && op->HasTick()) op->extras->tick();
     s.running.erase(std::remove_if(s.running.begin(), s.running.end(),
                                    [](const std::shared_ptr<OpState>& op) { return op->done || op->freed; }),
                     s.running.end());
@@ -305,14 +306,19 @@ void Free(const std::shared_ptr<OpState>& op) {
     if (op->objectResult) op->provider->ReleaseObject(*op->location, op->object);
     else if (op->result.has_value()) op->provider->Release(*op->location, op->result);
   }
-  if (op->onFree) op->onFree();
-  op->onFree = nullptr;
+  if (op->extras && op->extras->onFree) {
+    auto onFree = std::move(op->extras->onFree);
+    op->extras->onFree = nullptr;
+    onFree();
+  }
   op->result.reset();
   op->object = nullptr;
   op->objectResult = false;
-  op->callbacks.clear();
-  op->tick = nullptr;
-  op->start = nullptr;
+  if (op->extras) {
+    op->extras->callbacks.clear();
+    op->extras->tick = nullptr;
+    op->extras->start = nullptr;
+  }
   auto deps = std::move(op->dependencies);
   op->dependencies.clear();
   RemoveLive(op);
@@ -353,7 +359,7 @@ AsyncOp Catalog::Initialize() {
       catalogs.push_back(LoadCatalog(id, true));
     }
     for (auto& c : catalogs) op->dependencies.push_back(std::move(c));
-    op->start = [settings](const std::shared_ptr<OpState>& o) {
+    op->More().start = [settings](const std::shared_ptr<OpState>& o) {
       catalog_detail::Complete(o, settings, true, {});
     };
   });

@@ -89,7 +89,7 @@ AsyncOp Catalog::DownloadDependencies(const std::vector<LocationPtr>& locations)
       total += o->bundleSize;
     }
     if (fetches->empty()) return catalog_detail::Complete(op, true, true, {});
-    op->downloadTotal = total;
+    op->More().downloadTotal = total;
     std::weak_ptr<OpState> weak = op;
     auto check = [weak, fetches] {
       auto o = weak.lock();
@@ -107,14 +107,14 @@ AsyncOp Catalog::DownloadDependencies(const std::vector<LocationPtr>& locations)
         else if (f.request->result() != net::WebRequestResult::Success)
           errors += (errors.empty() ? "" : "; ") + f.request->url() + ": " + f.request->error();
       }
-      o->downloaded = std::min(got, want);
-      o->downloadTotal = want;
+      o->More().downloaded = std::min(got, want);
+      o->More().downloadTotal = want;
       if (!all) return;
       if (errors.empty()) catalog_detail::Complete(o, true, true, {});
       else catalog_detail::Complete(o, {}, false, "download failed: " + errors);
     };
-    op->tick = check;
-    op->onFree = [fetches] {
+    op->More().tick = check;
+    op->More().onFree = [fetches] {
       for (auto& f : *fetches)
         if (!f.request->IsDone()) f.request->Abort();
     };

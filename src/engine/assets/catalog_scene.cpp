@@ -23,17 +23,17 @@ AsyncOp Catalog::Instantiate(const LocationPtr& location, Transform* parent, boo
       "instantiate " + location->primaryKey(), {LoadAsset(location, ResultType::Template)},
       [parentRef, hadParent, worldSpace, trackHandle](const std::shared_ptr<OpState>& op) {
         auto* tpl = op->dependencies.front().ResultAs<TemplateAsset>();
-        if (!tpl) return catalog_detail::Complete(op, {}, false, op->name + ": the asset is no object template");
+        if (!tpl) return catalog_detail::Complete(op, {}, false, op->OwnName() + ": the asset is no object template");
         if (hadParent && !parentRef)
-          return catalog_detail::Complete(op, {}, false, op->name + ": the parent was destroyed");
+          return catalog_detail::Complete(op, {}, false, op->OwnName() + ": the parent was destroyed");
         std::string error;
         // In world space the template's placement is where it ends up in the world; otherwise it is
         // relative to the parent.
         SceneObject* so = Template::Instantiate(tpl->json(), worldSpace ? nullptr : parentRef.get(), &error);
-        if (!so) return catalog_detail::Complete(op, {}, false, op->name + ": " + error);
+        if (!so) return catalog_detail::Complete(op, {}, false, op->OwnName() + ": " + error);
         if (worldSpace && parentRef) so->transform()->SetParent(parentRef.get(), true);
         Ref<SceneObject> made(so);
-        op->onFree = [made, trackHandle] {
+        op->More().onFree = [made, trackHandle] {
           if (trackHandle && made) Object::Destroy(made.get());
         };
         if (trackHandle) catalog_detail::TrackInstance(so->GetInstanceID(), AsyncOp(op));
@@ -47,7 +47,7 @@ AsyncOp Catalog::LoadScene(const std::string& key, LoadSceneMode mode, bool acti
   return catalog_detail::Composite(
       "scene " + key, {LoadAsset(l, ResultType::Scene)}, [mode, activateOnLoad](const std::shared_ptr<OpState>& op) {
         auto* scene = op->dependencies.front().ResultAs<SceneAsset>();
-        if (!scene) return catalog_detail::Complete(op, {}, false, op->name + ": the asset is no scene");
+        if (!scene) return catalog_detail::Complete(op, {}, false, op->OwnName() + ": the asset is no scene");
         auto inst = std::make_shared<SceneInstance>();
         inst->name = scene->sceneName();
         inst->additive = mode == LoadSceneMode::Additive;
@@ -57,7 +57,7 @@ AsyncOp Catalog::LoadScene(const std::string& key, LoadSceneMode mode, bool acti
           SceneObject* so = Template::Instantiate(root, nullptr, &error);
           if (!so) {
             for (auto& r : inst->roots) Object::Destroy(r.get());
-            return catalog_detail::Complete(op, {}, false, op->name + ": " + error);
+            return catalog_detail::Complete(op, {}, false, op->OwnName() + ": " + error);
           }
           if (!activateOnLoad) so->SetActive(false);
           inst->roots.emplace_back(so);

@@ -15,44 +15,67 @@ namespace engine {
 
 class Provider;
 
-struct OpState : std::enable_shared_from_this<OpState> {
-  std::string name;  // for logs and DebugName; empty for a location's operation, which goes by its key
-  int refCount = 1;
-  bool freed = false;
-  bool done = false;
-  AsyncOpStatus status = AsyncOpStatus::None;
+// What only some operations use (a name, an error, completion callbacks, composites, downloads):
+// kept apart, so that the operation of a plain asset load stays a few cache lines. A burst of loads
+// makes and frees thousands of operations, and their size was a large part of a load's cost.
+struct OpExtras {
+  std::string name;  // for logs and DebugName
   std::string error;
-  // An engine object result is held in `object` (no heap box); `result` holds every other kind, and
-  // receives a copy of the object only when a caller asks for the result untyped.
-  std::any result;
-  Ref<Object> object;
-  bool objectResult = false;
-  float percent = 0.f;
-  uint64_t downloaded = 0;
-  uint64_t downloadTotal = 0;
   std::vector<std::pair<int, AsyncOp::Callback>> callbacks;
   int nextCallback = 1;
-
-  // What the catalog system runs.
-  LocationPtr location;
-  ResultType type = ResultType::Any;
-  bool wantsList = false;
-  std::shared_ptr<Provider> provider;  // null for composite operations
-  SmallList<AsyncOp> dependencies;     // held references, released when this operation goes
   // Composite operations: runs once the dependencies are done (not failed). It completes the operation,
   // or adds dependencies and a new `start` to wait again.
   std::function<void(const std::shared_ptr<OpState>&)> start;
-  bool started = false;
   // Runs every frame while started and not done (download progress).
   std::function<void()> tick;
   // Frees what the result holds when the operation goes.
   std::function<void()> onFree;
-  // Entered in the shared-operation table under this hash of its location and type.
-  uint64_t sharedHash = 0;
-  bool shared = false;
-  size_t liveIndex = 0;  // place in the catalog system's list of live operations
+  uint64_t downloaded = 0;
+  uint64_t downloadTotal = 0;
+};
 
-  const std::string& Name() const { return name.empty() && location ? location->primaryKey() : name; }
+struct OpState : std::enable_shared_from_this<OpState> {
+  int refCount = 1;
+  bool freed = false;
+  bool done = false;
+  bool objectResult = false;
+  bool started = false;
+  AsyncOpStatus status = AsyncOpStatus::None;
+  // What the catalog system runs.
+  ResultType type = ResultType::Any;
+  bool wantsList = false;
+  // Entered in the shared-operation table under this hash of its location and type.
+  bool shared = false;
+  float percent = 0.f;
+  uint64_t sharedHash = 0;
+  size_t liveIndex = 0;  // place in the catalog system's list of live operations
+  // An engine object result is held in `object` (no heap box); `result` holds every other kind, and
+  // receives a copy of the object only when a caller asks for the result untyped.
+  std::any result;
+  Ref<Object> object;
+  LocationPtr location;
+  std::shared_ptr<Provider> provider;  // null for composite operations
+  SmallList<AsyncOp> dependencies;     // held references, released when this operation goes
+  std::unique_ptr<OpExtras> extras;    // made on first use
+
+  OpExtras& More() {
+    if (!extras) extras = std::make_unique<OpExtras>();
+    return *extras;
+  }
+  // Empty for a location's operation, which goes by its key.
+  const std::string& OwnName() const {
+    static const std::string none;
+    return extras ? extras->name : none;
+  }
+  const std::string& Name() const { return OwnName().empty() && location ? location->primaryKey() : OwnName(); }
+  const std::string& Error() const {
+    static const std::string none;
+    return extras ? extras->error : none;
+  }
+  bool HasStart() const { return extras && extras->start; }
+  bool HasTick() const { return extras && extras->tick; }
+  uint64_t Downloaded() const { return extras ? extras->downloaded : 0; }
+  uint64_t DownloadTotal() const { return extras ? extras->downloadTotal : 0; }
 };
 
 namespace catalog_detail {

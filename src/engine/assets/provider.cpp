@@ -25,8 +25,9 @@ BundleResource* ProvideRequest::FirstBundle() const {
 void ProvideRequest::SetProgress(float percent) const { op_->percent = percent; }
 
 void ProvideRequest::SetDownload(uint64_t downloaded, uint64_t total) const {
-  op_->downloaded = downloaded;
-  op_->downloadTotal = total;
+  auto& more = op_->More();
+  more.downloaded = downloaded;
+  more.downloadTotal = total;
 }
 
 void ProvideRequest::Complete(std::any result, bool succeeded, std::string error) const {

@@ -167,7 +167,9 @@ void ResManager::AUnload(const Refer& refer) {
     // Taken out first: releasing a handle comes back here with the handle as owner.
     std::vector<InfoPtr> infos = std::move(it->second);
     m_dictReferAssetInfo.erase(it);
-    for (const auto& info : infos) {
+    for (auto& entry : infos) {
+      // Dropped as soon as it is handled, while its memory is still in the cache.
+      const InfoPtr info = std::move(entry);
       info->DecrRefCount();
       auto keyed = m_dictCatalogAssetInfo.find(info->Path());
       if (keyed != m_dictCatalogAssetInfo.end() && keyed->second->RefCount() <= 0) {
