@@ -17,6 +17,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/task_frame_pool.h"
+#include "engine/core/text_hash.h"
 
 namespace engine {
 
@@ -27,11 +28,19 @@ struct CatalogState {
   // Lookups by id, filled as they are asked for and dropped on every change of `providers`: an id is
   // a string made on each call, too dear to compare against every provider for every load.
   std::unordered_map<std::string, std::shared_ptr<Provider>> providerById;
+  // The last lookup: a burst of loads asks for the same provider again and again.
+  std::string lastProviderId;
+  std::shared_ptr<Provider> lastProvider;
+  void ForgetProviderLookups() {
+    providerById.clear();
+    lastProviderId.clear();
+    lastProvider = nullptr;
+  }
   std::vector<std::shared_ptr<Locator>> locators;
   std::map<std::string, std::string> properties;
   Catalog::IdTransform idTransform;
   // One operation per location and type, found by a hash of what makes two locations the same (see
-  // SharedKey) and checked against the key; an entry goes when its operation is freed.
+  // SharedKey and SharedHash) and checked against the key; an entry goes when its operation is freed.
   FlatHashIndex<OpState*> shared;
   // The last operations found by location object: a location asked for again and again (the bundle
   // every asset of it depends on) skips building and hashing its key.
@@ -61,17 +70,23 @@ void EnsureDefaults() {
   for (auto p : {MakeBundleProvider(), MakeBundledAssetProvider(), MakeJsonProvider(), MakeTextProvider(),
                  MakeSceneProvider()})
     s.providers.push_back(p);
-  s.providerById.clear();
+  s.ForgetProviderLookups();
 }
 
 std::shared_ptr<Provider> FindProvider(const std::string& id) {
   EnsureDefaults();
   // Later registrations win, so a host provider can replace a built-in one.
   auto& s = S();
-  if (auto known = s.providerById.find(id); known != s.providerById.end()) return known->second;
-  for (auto it = s.providers.rbegin(); it != s.providers.rend(); ++it)
-    if ((*it)->id() == id) return s.providerById.emplace(id, *it).first->second;
-  return nullptr;
+  if (s.lastProvider && s.lastProviderId == id) return s.lastProvider;
+  auto known = s.providerById.find(id);
+  if (known == s.providerById.end()) {
+    auto it = std::find_if(s.providers.rbegin(), s.providers.rend(), [&](const auto& p) { return p->id() == id; });
+    if (it == s.providers.rend()) return nullptr;
+    known = s.providerById.emplace(id, *it).first;
+  }
+  s.lastProviderId = id;
+  s.lastProvider = known->second;
+  return known->second;
 }
 
 // Built into `key` (a reused buffer: a lookup that finds its operation allocates nothing).
@@ -85,6 +100,16 @@ void SharedKey(const Location& l, ResultType type, bool list, std::string& key) 
   key.append(1, '\n').append(l.primaryKey());
   for (auto& d : l.dependencies())
     if (d) key.append(1, '\n').append(d->primaryKey()).append(1, '|').append(d->internalId());
+}
+
+// The hash of what SharedKey writes, taken field by field: equal keys hash alike, and finding an
+// operation builds no text (a location's key is built only to confirm a match with another object).
+uint64_t SharedHash(const Location& l, ResultType type, bool list) {
+  TextHash h;
+  h.Add(l.providerId()).Add(l.internalId()).Add(static_cast<uint64_t>(type) * 2 + (list ? 1 : 0)).Add(l.primaryKey());
+  for (auto& d : l.dependencies())
+    if (d) h.Add(d->primaryKey()).Add(d->internalId());
+  return h.Finish();
 }
 
 void AddLive(const std::shared_ptr<OpState>& op) {
@@ -136,12 +161,13 @@ void Start(const std::shared_ptr<OpState>& op) {
 
 size_t RecentSlot(const Location* location) { return (reinterpret_cast<uintptr_t>(location) >> 4) % 16; }
 
-bool SameShare(const OpState& op, const Location& location, ResultType type, bool list, std::string_view key) {
+bool SameShare(const OpState& op, const Location& location, ResultType type, bool list) {
   if (op.type != type || op.wantsList != list || !op.location) return false;
   if (op.location.get() == &location) return true;
-  static thread_local std::string theirs;
+  static thread_local std::string ours, theirs;
+  SharedKey(location, type, list, ours);
   SharedKey(*op.location, op.type, op.wantsList, theirs);
-  return theirs == key;
+  return theirs == ours;
 }
 
 AsyncOp Share(OpState* op) {
@@ -160,11 +186,9 @@ AsyncOp ProvideShared(const LocationPtr& location, ResultType type, bool list, i
   if (OpState* found = recent.op; found && recent.location == location.get() && !found->freed &&
                                   found->type == type && found->wantsList == list)
     return Share(found);
-  static thread_local std::string key;
-  SharedKey(*location, type, list, key);
-  const uint64_t hash = std::hash<std::string_view>()(key);
+  const uint64_t hash = SharedHash(*location, type, list);
   if (OpState* const* found = s.shared.Find(hash, [&](OpState* op) {
-        return !op->freed && SameShare(*op, *location, type, list, key);
+        return !op->freed && SameShare(*op, *location, type, list);
       })) {
     recent = {location.get(), *found};
     return Share(*found);
@@ -381,7 +405,7 @@ void Catalog::Shutdown() {
   s.shared.clear();
   s.recent = {};
   s.providers.clear();
-  s.providerById.clear();
+  s.ForgetProviderLookups();
   s.locators.clear();
   s.properties.clear();
   s.idTransform = nullptr;
@@ -393,7 +417,7 @@ void Catalog::AddProvider(std::shared_ptr<Provider> provider) {
   EnsureDefaults();
   if (provider) {
     S().providers.push_back(std::move(provider));
-    S().providerById.clear();
+    S().ForgetProviderLookups();
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "engine/assets/flat_hash_index.h"
 #include "engine/assets/location.h"
+#include "engine/core/text_hash.h"
 
 namespace engine {
 
@@ -46,7 +47,7 @@ class LocationMap : public Locator {
  private:
   std::string locatorId_;
   // The entry of a key: its number in entries_, found by the key's hash.
-  static uint64_t HashOf(const std::string& key) { return std::hash<std::string_view>()(key); }
+  static uint64_t HashOf(const std::string& key) { return TextHash::Of(key); }
   const size_t* FindEntry(const std::string& key, uint64_t hash) const;
   std::vector<std::pair<std::string, std::vector<LocationPtr>>> entries_;
   FlatHashIndex<size_t> index_;

@@ -11,13 +11,11 @@ namespace engine {
 bool IsContainedRelativePath(std::string_view p) {
   if (p.empty() || p.front() == '/') return false;
   if (p.find('\\') != std::string_view::npos || p.find('\0') != std::string_view::npos) return false;
-  size_t start = 0;
-  while (start <= p.size()) {
-    size_t slash = p.find('/', start);
-    std::string_view part = p.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
-    if (part == "..") return false;
-    if (slash == std::string_view::npos) break;
-    start = slash + 1;
+  // Searched as text (every load of a bundled asset checks its path): a ".." that is a whole name.
+  for (size_t at = p.find(".."); at != std::string_view::npos; at = p.find("..", at + 1)) {
+    const bool startsName = at == 0 || p[at - 1] == '/';
+    const bool endsName = at + 2 == p.size() || p[at + 2] == '/';
+    if (startsName && endsName) return false;
   }
   return true;
 }

@@ -19,6 +19,7 @@
 #include "engine/assets/locator.h"
 #include "engine/core/format.h"
 #include "engine/core/log.h"
+#include "engine/core/text_hash.h"
 #include "host/boot/singleton.h"
 #include "host/res/catalog_asset_info.h"
 #include "host/res/refer.h"
@@ -57,7 +58,7 @@ class ResManager : public Common::Template::Singleton<ResManager>,
   std::map<std::string, uint32_t> m_assetBundleCrcMap;
   std::unordered_map<Refer, std::vector<InfoPtr>, ReferHash> m_dictReferAssetInfo;
   // Keys are views of each handle's own key (Key()), which lives as long as the entry holds the handle.
-  std::unordered_map<std::string_view, InfoPtr> m_dictCatalogAssetInfo;
+  std::unordered_map<std::string_view, InfoPtr, engine::TextHasher> m_dictCatalogAssetInfo;
   std::deque<InfoPtr> WaitPool;
 
   ResManager() = default;

@@ -109,6 +109,18 @@ TEST_F(CatalogTest, EqualLocationsShareOneOperationAndAFreedOneIsNeverHandedOutA
   EXPECT_EQ(a.ReferenceCount(), 2);
   EXPECT_FALSE(other == a);
   EXPECT_FALSE(list == a);
+  // Another id, another provider or other dependencies: another load.
+  auto elsewhere = std::make_shared<Location>(located->primaryKey(), located->internalId() + "x", located->providerId(),
+                                              located->resultType(), located->dependencies());
+  auto otherProvider = std::make_shared<Location>(located->primaryKey(), located->internalId(), "Test.Nobody",
+                                                  located->resultType(), located->dependencies());
+  auto alone = std::make_shared<Location>(located->primaryKey(), located->internalId(), located->providerId(),
+                                          located->resultType());
+  for (const auto& apart : {elsewhere, otherProvider, alone}) {
+    AsyncOp separate = Catalog::LoadAsset(apart);
+    EXPECT_FALSE(separate == a) << apart->internalId() << " " << apart->providerId();
+    separate.Release();
+  }
   ASSERT_TRUE(a.WaitForCompletion());
   ASSERT_TRUE(list.WaitForCompletion());
   auto* text = a.ResultAs<TextAsset>();
@@ -165,6 +177,14 @@ TEST_F(CatalogTest, AProviderThatFreesItsObjectsIsHandedTheObjectOnRelease) {
   EXPECT_EQ(op.ResultAs<TextAsset>(), made);
   op.Release();
   EXPECT_EQ(provider->released, made);
+  // A provider registered later under the same id takes over, although the first was just looked up.
+  auto replacement = std::make_shared<OwningObjectProvider>();
+  Catalog::AddProvider(replacement);
+  AsyncOp again = Catalog::LoadAsset(std::make_shared<Location>("made2", "made2", provider->id(), ResultType::Text));
+  ASSERT_TRUE(again.WaitForCompletion());
+  EXPECT_NE(replacement->made, nullptr);
+  EXPECT_EQ(again.ResultAs<TextAsset>(), replacement->made);
+  again.Release();
 }
 
 TEST_F(CatalogTest, CompletedCallbacksRunOnceAndAtOnceWhenAlreadyDone) {

@@ -132,8 +132,10 @@ TEST(Template, CloneCopiesFlagsPlacementComponentsAndChildren) {
 }
 
 TEST(Package, PathsStayInsideThePackage) {
-  for (const char* bad : {"../secret", "/etc/passwd", "a/../../b", "a\\b", ""}) EXPECT_FALSE(IsContainedRelativePath(bad)) << bad;
-  for (const char* good : {"aa/version.txt", "Resources/Prefabs/UICanvas.json", "a/..b/c"})
+  for (const char* bad : {"../secret", "/etc/passwd", "a/../../b", "a\\b", "", "..", "a/..", "a/b/../..", "a/b\\"})
+    EXPECT_FALSE(IsContainedRelativePath(bad)) << bad;
+  EXPECT_FALSE(IsContainedRelativePath(std::string_view("a/b\0c", 5)));
+  for (const char* good : {"aa/version.txt", "Resources/Prefabs/UICanvas.json", "a/..b/c", "a/b..", "...", "a/.../b", "."})
     EXPECT_TRUE(IsContainedRelativePath(good)) << good;
   Application::SetPackageFolder(HEARTH_FIXTURES "/package");
   EXPECT_TRUE(Package::Has("aa/version.txt"));
