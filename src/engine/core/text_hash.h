@@ -1,61 +1,34 @@
 #pragma once
-// A fast hash of texts for the engine's own hash indexes, which check every match against the key, so
-// it needs to spread keys well, not resist attack. Eight bytes a step: about half an instruction per
-// byte, a third of the standard library's string hash, and it takes a key in pieces without building it.
+// The hash of texts for the engine's own key indexes: xxHash's XXH3, compiled in from its header (so
+// no shared library is loaded at start). The standard library's string hash took three times as long
+// on asset keys, and a key that is several fields is hashed piece by piece without building it.
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 namespace engine {
 
 class TextHash {
  public:
-  // Adds one piece; the piece's length is mixed in, so "ab"+"c" and "a"+"bc" differ.
+  // Adds one piece: each piece is hashed with the hash so far as its seed, so the split into pieces
+  // counts ("ab" + "c" differs from "a" + "bc").
   TextHash& Add(std::string_view text) {
-    const char* p = text.data();
-    size_t n = text.size();
-    Mix(n);
-    for (; n >= 8; p += 8, n -= 8) {
-      uint64_t word;
-      std::memcpy(&word, p, 8);
-      Mix(word);
-    }
-    // The tail by fixed-size loads (a copy of a variable length would be a call): two overlapping
-    // halves of four bytes, or the first, middle and last byte.
-    if (n >= 4) {
-      uint32_t low, high;
-      std::memcpy(&low, p, 4);
-      std::memcpy(&high, p + n - 4, 4);
-      Mix(static_cast<uint64_t>(high) << 32 | low);
-    } else if (n > 0) {
-      const auto byte = [p](size_t i) { return static_cast<uint64_t>(static_cast<unsigned char>(p[i])); };
-      Mix(byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16);
-    }
+    state_ = XXH3_64bits_withSeed(text.data(), text.size(), state_);
     return *this;
   }
   TextHash& Add(uint64_t value) {
-    Mix(value);
+    state_ = XXH3_64bits_withSeed(&value, sizeof value, state_);
     return *this;
   }
-  uint64_t Finish() const {
-    uint64_t h = state_;
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ULL;
-    h ^= h >> 33;
-    return h;
-  }
+  uint64_t Finish() const { return state_; }
 
-  static uint64_t Of(std::string_view text) { return TextHash().Add(text).Finish(); }
+  static uint64_t Of(std::string_view text) { return XXH3_64bits(text.data(), text.size()); }
 
  private:
-  void Mix(uint64_t word) {
-    state_ ^= word;
-    state_ *= 0x9e3779b97f4a7c15ULL;
-    state_ ^= state_ >> 32;
-  }
-  uint64_t state_ = 0x243f6a8885a308d3ULL;
+  uint64_t state_ = 0;
 };
 
 // For standard hash maps keyed by text.

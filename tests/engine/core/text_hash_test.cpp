@@ -14,7 +14,7 @@ TEST(TextHash, EqualPiecesHashAlikeAndPieceBoundariesCount) {
   EXPECT_EQ(TextHash().Add("ab").Add("c").Finish(), TextHash().Add("ab").Add("c").Finish());
   EXPECT_NE(TextHash().Add("ab").Add("c").Finish(), TextHash().Add("a").Add("bc").Finish());
   EXPECT_NE(TextHash().Add("abc").Finish(), TextHash().Add("abc").Add("").Finish());
-  // Tails shorter than a word: a trailing NUL is not the same as nothing.
+  // A trailing NUL is not the same as nothing.
   EXPECT_NE(TextHash::Of("abcdefghi"), TextHash::Of(std::string_view("abcdefghi\0", 10)));
   EXPECT_NE(TextHash::Of(""), TextHash::Of(std::string_view("\0", 1)));
 }
@@ -34,7 +34,7 @@ TEST(TextHash, KeysOfOneFolderSpreadOverTheLowBits) {
   EXPECT_EQ(seen.size(), static_cast<size_t>(kKeys));
   int fullest = 0;
   for (int n : buckets) fullest = std::max(fullest, n);
-  // About 4.9 a bucket on average; a poor mix of the last word piles keys into a few buckets.
+  // About 4.9 a bucket on average; a poor mix of the last characters piles keys into a few buckets.
   EXPECT_LE(fullest, 20);
 }
 
