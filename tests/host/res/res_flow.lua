@@ -7,8 +7,10 @@ local R = Common.Utils.ResManager.Instance
 local Ex = Common.Extend.AssetCatalogEx
 local Status = Engine.AsyncOp.Status
 local done = {}
-local waiting  -- { what, predicate, next }
-local frames = 0
+local waiting  -- { what, predicate, next, deadline }
+-- Frames run back to back (--fast), so a wait is bounded by the clock, not by a number of frames: a
+-- download on a loaded machine can take many thousands of frames.
+local kWaitSeconds = 60
 
 local function fail(what)
   print("FAILED " .. what)
@@ -19,15 +21,16 @@ local function check(cond, what)
   if not cond then fail(what) end
   done[#done + 1] = what
 end
-local function waitFor(what, predicate, next) waiting = { what = what, predicate = predicate, next = next } end
+local function waitFor(what, predicate, next)
+  waiting = { what = what, predicate = predicate, next = next, deadline = os.time() + kWaitSeconds }
+end
 
 function Update()
-  frames = frames + 1
   if waiting and waiting.predicate() then
     local w = waiting
     waiting = nil
     w.next()
-  elseif waiting and frames > 2000 then
+  elseif waiting and os.time() > waiting.deadline then
     fail("timed out waiting for " .. waiting.what)
   end
 end

@@ -42,7 +42,7 @@ TEST(ResScriptFlow, PackagedAndServerContentThroughTheResourceManager) {
   ASSERT_EQ(packed.exitCode, 0) << packed.output;
   hearth::test::NginxServer nginx({(dir.path() / "out/cdn").string(), "127.0.0.81", ""});
   ASSERT_TRUE(nginx.ok()) << nginx.error();
-  auto r = hearth::test::RunCommand(std::string(HEARTH_BINARY) + " exec --fast --max-frames 4000 --data " +
+  auto r = hearth::test::RunCommand(std::string(HEARTH_BINARY) + " exec --fast --max-frames 100000000 --data " +
                                     (dir.path() / "data").string() + " --package " + (dir.path() / "out/package").string() +
                                     " " HEARTH_SOURCE_DIR "/tests/host/res/res_flow.lua " + nginx.baseUrl() + "/Android");
   EXPECT_EQ(r.exitCode, 0) << r.output;
