@@ -27,15 +27,7 @@ struct CatalogState {
   std::vector<std::shared_ptr<Provider>> providers;
   // Lookups by id, filled as they are asked for and dropped on every change of `providers`: an id is
   // a string made on each call, too dear to compare against every provider for every load.
-  std::unordered_map<std::string, std::shared_ptr<Provider>> providerById;
-  // The last lookup: a burst of loads asks for the same provider again and again.
-  std::string lastProviderId;
-  std::shared_ptr<Provider> lastProvider;
-  void ForgetProviderLookups() {
-    providerById.clear();
-    lastProviderId.clear();
-    lastProvider = nullptr;
-  }
+  std::unordered_map<std::string, std::shared_ptr<Provider>, TextHasher> providerById;
   std::vector<std::shared_ptr<Locator>> locators;
   std::map<std::string, std::string> properties;
   Catalog::IdTransform idTransform;
@@ -70,23 +62,17 @@ void EnsureDefaults() {
   for (auto p : {MakeBundleProvider(), MakeBundledAssetProvider(), MakeJsonProvider(), MakeTextProvider(),
                  MakeSceneProvider()})
     s.providers.push_back(p);
-  s.ForgetProviderLookups();
+  s.providerById.clear();
 }
 
 std::shared_ptr<Provider> FindProvider(const std::string& id) {
   EnsureDefaults();
   // Later registrations win, so a host provider can replace a built-in one.
   auto& s = S();
-  if (s.lastProvider && s.lastProviderId == id) return s.lastProvider;
-  auto known = s.providerById.find(id);
-  if (known == s.providerById.end()) {
-    auto it = std::find_if(s.providers.rbegin(), s.providers.rend(), [&](const auto& p) { return p->id() == id; });
-    if (it == s.providers.rend()) return nullptr;
-    known = s.providerById.emplace(id, *it).first;
-  }
-  s.lastProviderId = id;
-  s.lastProvider = known->second;
-  return known->second;
+  if (auto known = s.providerById.find(id); known != s.providerById.end()) return known->second;
+  for (auto it = s.providers.rbegin(); it != s.providers.rend(); ++it)
+    if ((*it)->id() == id) return s.providerById.emplace(id, *it).first->second;
+  return nullptr;
 }
 
 // Built into `key` (a reused buffer: a lookup that finds its operation allocates nothing).
@@ -250,29 +236,31 @@ void RunCompleted(const std::shared_ptr<OpState>& op) {
     cb(handle);
   }
 }
+
+// Marks the operation done, once: false when it was done or freed already.
+bool MarkDone(const std::shared_ptr<OpState>& op, bool succeeded) {
+  if (op->done || op->freed) return false;
+  op->done = true;
+  op->status = succeeded ? AsyncOpStatus::Succeeded : AsyncOpStatus::Failed;
+  op->percent = 1.f;
+  if (succeeded && op->extras) op->extras->error.clear();
+  return true;
+}
 }  // namespace
 
 void Complete(const std::shared_ptr<OpState>& op, std::any result, bool succeeded, std::string error) {
-  if (op->done || op->freed) return;
-  op->done = true;
-  op->status = succeeded ? AsyncOpStatus::Succeeded : AsyncOpStatus::Failed;
-  if (!succeeded) op->More().error = std::move(error);
-  else if (op->extras) op->extras->error.clear();
+  if (!MarkDone(op, succeeded)) return;
   if (succeeded) op->result = std::move(result);
-  op->percent = 1.f;
+  else op->More().error = std::move(error);
   // A failure is logged where it happens, not again by every operation waiting on it.
   if (!succeeded && !op->Error().empty() && !op->Error().starts_with("dependency failed")) Log::Error(op->Error());
   RunCompleted(op);
 }
 
 void CompleteWithObject(const std::shared_ptr<OpState>& op, Ref<Object> object) {
-  if (op->done || op->freed) return;
-  op->done = true;
-  op->status = AsyncOpStatus::Succeeded;
-  if (op->extras) op->extras->error.clear();
+  if (!MarkDone(op, true)) return;
   op->object = std::move(object);
   op->objectResult = true;
-  op->percent = 1.f;
   RunCompleted(op);
 }
 
@@ -405,7 +393,7 @@ void Catalog::Shutdown() {
   s.shared.clear();
   s.recent = {};
   s.providers.clear();
-  s.ForgetProviderLookups();
+  s.providerById.clear();
   s.locators.clear();
   s.properties.clear();
   s.idTransform = nullptr;
@@ -417,7 +405,7 @@ void Catalog::AddProvider(std::shared_ptr<Provider> provider) {
   EnsureDefaults();
   if (provider) {
     S().providers.push_back(std::move(provider));
-    S().ForgetProviderLookups();
+    S().providerById.clear();
   }
 }
 

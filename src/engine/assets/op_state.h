@@ -63,19 +63,19 @@ struct OpState : std::enable_shared_from_this<OpState> {
     return *extras;
   }
   // Empty for a location's operation, which goes by its key.
-  const std::string& OwnName() const {
-    static const std::string none;
-    return extras ? extras->name : none;
-  }
+  const std::string& OwnName() const { return extras ? extras->name : NoText(); }
   const std::string& Name() const { return OwnName().empty() && location ? location->primaryKey() : OwnName(); }
-  const std::string& Error() const {
-    static const std::string none;
-    return extras ? extras->error : none;
-  }
+  const std::string& Error() const { return extras ? extras->error : NoText(); }
   bool HasStart() const { return extras && extras->start; }
   bool HasTick() const { return extras && extras->tick; }
   uint64_t Downloaded() const { return extras ? extras->downloaded : 0; }
   uint64_t DownloadTotal() const { return extras ? extras->downloadTotal : 0; }
+
+ private:
+  static const std::string& NoText() {
+    static const std::string none;
+    return none;
+  }
 };
 
 namespace catalog_detail {

@@ -33,7 +33,6 @@ class TextHash {
 
 // For standard hash maps keyed by text.
 struct TextHasher {
-  using is_transparent = void;
   size_t operator()(std::string_view text) const { return static_cast<size_t>(TextHash::Of(text)); }
 };
 
