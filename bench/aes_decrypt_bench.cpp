@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "bench_support.h"
-#include "host/boot/build_settings.h"
+#include "host/common/build_settings.h"
 #include "host/net/aes.h"
 
 int main() {

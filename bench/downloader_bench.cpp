@@ -13,7 +13,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/net/http_client.h"
-#include "host/boot/game_define.h"
+#include "host/common/game_define.h"
 #include "host/net/downloader.h"
 #include "support/nginx_server.h"
 #include "support/test_support.h"

@@ -8,7 +8,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/lua/runtime.h"
-#include "host/boot/game_define.h"
+#include "host/common/game_define.h"
 
 namespace {
 

@@ -25,7 +25,7 @@ extern "C" {
 }
 
 #include "bench_clock.h"
-#include "host/script/lua_data_table.h"
+#include "host/common/lua_data_table.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "host/boot/game_scheduler.h"
+#include "host/common/game_scheduler.h"
 #include "host/res/asset_catalog_ex.h"
 #include "host/res/res_manager.h"
 

@@ -6,7 +6,8 @@
 #include "engine/native/script_backend.h"
 #include "engine/net/http_client.h"
 #include "engine/render/screen_capture.h"
-#include "host/boot/build_settings.h"
+#include "host/boot/boot_links.h"
+#include "host/common/build_settings.h"
 #include "host/platform/device_base.h"
 #include "host/res/res_manager.h"
 
@@ -103,6 +104,7 @@ bool EngineSession::Start(std::string& error) {
   for (const auto& [frame, path] : options_.screenshots) capture_->ScheduleScreenshot(frame, path);
   if (options_.window && !OpenWindow(error)) return false;
   Common::Utils::LuaManager::Instance()->InitLuaEnv();
+  Game::ConnectBootLinks();
   return true;
 }
 

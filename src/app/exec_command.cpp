@@ -14,6 +14,7 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/lua/runtime.h"
+#include "host/common/game_scheduler.h"
 #include "host/script/lua_manager.h"
 #include "host/script/script_folder.h"
 
@@ -67,6 +68,9 @@ int Usage(const std::string& message) {
 int RunSession(EngineSession& session, const CommonOptions& options, const std::vector<std::string>& rest,
                const std::string& scriptsFolder, Common::Utils::ScriptFiles files) {
   LuaManager& host = session.scriptHost();
+  // Scripts run as they do in the game once the update flow is past: the scheduler exists and pumps the
+  // resource manager's load queue every frame.
+  Game::GameScheduler::Instance();
 
   engine::SceneObject* driver = engine::SceneObject::Create("hearth.exec");
   engine::World::Current().DontDestroyOnLoad(driver);

@@ -14,7 +14,7 @@
 #include "engine/core/screen.h"
 #include "engine/ui/font_library.h"
 #include "engine/ui/font_library.h"
-#include "host/boot/build_settings.h"
+#include "host/common/build_settings.h"
 
 namespace hearth::app {
 namespace {

@@ -115,7 +115,6 @@ int Run(int argc, char** argv) {
 
   EngineSession session(options);
   if (!session.Start(error)) return Usage(error);
-  Game::ConnectBootLinks();
   GameLauncher::links().quit = [] {
     std::fprintf(stderr, "hearth run: the store-update popup asks for a newer app\n");
     engine::Application::Quit(kRunStoreUpdate);

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "host/net/aes.h"
-#include "host/net/utf8.h"
+#include "host/common/utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using Common::Utils::AES;

@@ -9,7 +9,7 @@
 
 #include "engine/core/application.h"
 #include "engine/core/log.h"
-#include "host/boot/game_define.h"
+#include "host/common/game_define.h"
 #include "host/net/downloader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

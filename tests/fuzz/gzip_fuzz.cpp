@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "host/net/gzip_helper.h"
-#include "host/net/utf8.h"
+#include "host/common/utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {

@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "engine/core/log.h"
-#include "host/script/lua_data_table.h"
-#include "host/script/lua_table_text_strip.h"
+#include "host/common/lua_data_table.h"
+#include "host/common/lua_table_text_strip.h"
 
 namespace {
 

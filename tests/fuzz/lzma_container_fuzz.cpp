@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "host/boot/build_settings.h"
+#include "host/common/build_settings.h"
 #include "host/net/lzma_container.h"
 #include "host/net/lzma_sdk.h"
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "host/boot/build_settings.h"
+#include "host/common/build_settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Game::BuildSettings::Set(Game::BuildSettings{});

@@ -12,7 +12,7 @@
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
-#include "host/boot/build_settings.h"
+#include "host/common/build_settings.h"
 #include "host/net/lzma_sdk.h"
 #include "host/net/md5.h"
 #include "pack/manifest.h"

@@ -8,7 +8,7 @@
 
 #include "engine/net/http_client.h"
 #include "engine/net/web_request.h"
-#include "host/boot/build_settings.h"
+#include "host/common/build_settings.h"
 #include "host/platform/vanu.h"
 #include "support/pump_until.h"
 #include "support/serve_process.h"

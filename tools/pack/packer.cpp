@@ -18,7 +18,7 @@
 #include "engine/assets/provider.h"
 #include "engine/assets/runtime_settings.h"
 #include "engine/core/atomic_file.h"
-#include "host/boot/build_settings.h"
+#include "host/common/build_settings.h"
 #include "host/net/lzma_sdk.h"
 #include "host/net/md5.h"
 #include "pack/manifest.h"

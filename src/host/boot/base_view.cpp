@@ -4,7 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
-#include "host/boot/game_define.h"
+#include "host/common/game_define.h"
 
 namespace Game {
 

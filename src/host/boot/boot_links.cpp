@@ -1,10 +1,13 @@
 #include "host/boot/boot_links.h"
 
+#include "engine/core/application.h"
 #include "engine/core/log.h"
+#include "host/boot/game_auth_view.h"
 #include "host/boot/game_entry.h"
 #include "host/boot/game_launcher.h"
-#include "host/boot/game_scheduler.h"
 #include "host/boot/update_view.h"
+#include "host/common/game_scheduler.h"
+#include "host/net/download_item.h"
 #include "host/platform/device_util.h"
 #include "host/platform/sdk_manager.h"
 #include "host/res/res_manager.h"
@@ -21,7 +24,10 @@ void ConnectBootLinks() {
     if (auto& view = GameLauncher::Instance()->updater) view->GameAuth();
   };
   entry.initSdk = [] { SDK::SDKManager::Instance()->InitSDK(); };
-  entry.checkUpdate = [] { GameLauncher::Instance()->CheckUpdate(); };
+  // The update flow is the launcher's: a splash a script built on its own has none to continue.
+  entry.checkUpdate = [] {
+    if (!GameLauncher::IsNull()) GameLauncher::Instance()->CheckUpdate();
+  };
 
   auto& scheduler = GameScheduler::links();
   scheduler.deviceInit = [] { Plat::DeviceUtil::Init(); };
@@ -30,11 +36,20 @@ void ConnectBootLinks() {
   Common::Utils::ResManager::Instance();
 
   auto& script = Common::Utils::LuaManager::links();
+  // A stand-in a test installed before stays.
   if (!script.track) {
     script.track = [](const std::string& event, const std::string& properties) {
       SDK::SDKManager::Instance()->Track(event, properties);
     };
   }
+  // The slots that live as long as an object are filled by that object when it is made: the resource
+  // manager's frame pump and reset, the splash view's progress bar, the launcher's start button and its
+  // retry prompt.
+  auto& splash = UpdateView::links();
+  splash.afterLogo = [] { GameAuthView::Execute(); };
+
+  auto& launcher = GameLauncher::links();
+  if (!launcher.quit) launcher.quit = [] { engine::Application::Quit(); };
 }
 
 std::vector<std::string> MissingBootLinks() {
@@ -55,11 +70,14 @@ std::vector<std::string> MissingBootLinks() {
   need(bool(scheduler.resourcesReset), "GameScheduler.resourcesReset");
   need(bool(scheduler.sdkPause), "GameScheduler.sdkPause");
   need(bool(Common::Utils::LuaManager::links().track), "LuaManager.track");
+  need(bool(UpdateView::links().afterLogo), "UpdateView.afterLogo");
+  need(bool(GameLauncher::links().quit), "GameLauncher.quit");
   // Filled by the launcher when it builds the splash.
   if (!GameLauncher::IsNull()) {
     need(GameLauncher::Instance()->updater != nullptr, "GameLauncher.updater");
     need(bool(UpdateView::links().startLoadGame), "UpdateView.startLoadGame");
     need(bool(Common::Utils::LuaManager::links().splashProgress), "LuaManager.splashProgress");
+    need(bool(Common::Utils::DownloadItem::links().retryPrompt), "DownloadItem.retryPrompt");
   }
   return missing;
 }

@@ -1,6 +1,8 @@
 #pragma once
-// Connects the hand-offs of the entry, the scheduler and the script host to the launcher, the SDK
-// manager and the device layer, so that a real start runs from the entry component into the scripts.
+// The host's one wiring: connects every hand-off (the entry, the scheduler, the script host, the splash,
+// the launcher, the download queue) to the subsystem above it that serves it, so that a real start runs
+// from the entry component into the scripts. The engine session calls it for every command that runs
+// the host; a command may then replace a slot with its own stand-in (hearth run's quit code).
 #include <string>
 #include <vector>
 

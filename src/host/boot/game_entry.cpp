@@ -7,7 +7,7 @@
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/ui/canvas.h"
-#include "host/boot/game_define.h"
+#include "host/common/game_define.h"
 
 GameEntry::Links& GameEntry::links() {
   static Links l;

@@ -12,14 +12,14 @@
 #include "engine/core/application.h"
 #include "engine/core/format.h"
 #include "engine/core/log.h"
-#include "host/boot/coroutine_controller.h"
-#include "host/boot/game_define.h"
-#include "host/boot/game_scheduler.h"
+#include "host/common/coroutine_controller.h"
+#include "host/common/game_define.h"
+#include "host/common/game_scheduler.h"
 #include "host/boot/hint_view.h"
 #include "host/boot/localization_manager.h"
 #include "host/net/download_item.h"
 #include "host/net/downloader.h"
-#include "host/net/file_helper.h"
+#include "host/common/file_helper.h"
 #include "host/net/lzma_sdk.h"
 #include "host/net/md5.h"
 #include "host/net/server_data.h"
@@ -28,7 +28,7 @@
 #include "host/platform/sdk_manager.h"
 #include "host/res/asset_catalog_ex.h"
 #include "host/res/res_manager.h"
-#include "host/script/lua_data_table.h"
+#include "host/common/lua_data_table.h"
 #include "host/script/lua_manager.h"
 
 namespace Game {
@@ -72,6 +72,10 @@ void GameLauncher::Init() {
   state_ = FlowState::Checking;
   updater = BaseView::CreateView<UpdateView>();
   UpdateView::links().startLoadGame = [] { GameLauncher::Instance()->StartLoadGame(); };
+  // A download that has used up its retries asks the player through the launcher's popup.
+  Common::Utils::DownloadItem::links().retryPrompt = [](const std::string& text, std::function<void()> retry) {
+    HintView::Show(text, std::move(retry));
+  };
 }
 
 std::string GameLauncher::Text(const std::string& key) const {

@@ -11,7 +11,7 @@
 #include "engine/assets/async_op.h"
 #include "engine/assets/location.h"
 #include "engine/core/task.h"
-#include "host/boot/global_singleton.h"
+#include "host/common/global_singleton.h"
 #include "host/boot/update_view.h"
 #include "host/net/http_manager.h"
 

@@ -12,7 +12,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_rect.h"
-#include "host/boot/game_define.h"
+#include "host/common/game_define.h"
 #include "host/net/serialization.h"
 #include "host/res/res_manager.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "host/boot/singleton.h"
+#include "host/common/singleton.h"
 
 namespace engine {
 class TextAsset;

@@ -10,7 +10,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_rect.h"
-#include "host/boot/coroutine_controller.h"
+#include "host/common/coroutine_controller.h"
 #include "host/boot/game_auth_view.h"
 #include "host/boot/localization_manager.h"
 #include "host/boot/splash_logo_receiver.h"

@@ -84,8 +84,8 @@ class UpdateView : public BaseView {
   int startClickId_ = 0;
   bool loaded_ = false;
   bool logoMissing_ = false;
-  static inline UpdateView* progressOwner_ = nullptr;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  static inline UpdateView* progressOwner_ = nullptr;
 };
 
 }  // namespace Game

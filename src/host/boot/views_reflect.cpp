@@ -1,6 +1,7 @@
 // Script registration of the launcher views: the splash and the popups' counts.
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "engine/lua/bind.h"
 #include "engine/ui/button.h"
@@ -18,6 +19,9 @@ void SetStartLoadGame(std::function<void()> fn) { UpdateView::links().startLoadG
 bool AnimationComplete(UpdateView& v) { return v.animationComplete; }
 engine::SceneObject* StartButtonObject(UpdateView& v) { return v.StartBtn() ? v.StartBtn()->sceneObject() : nullptr; }
 float FillAmount(UpdateView& v) { return v.FillImg() ? v.FillImg()->fillAmount() : 0.f; }
+
+void HintConfirm(std::optional<int> id) { HintView::Confirm(id.value_or(0)); }
+void HintCancel(std::optional<int> id) { HintView::Cancel(id.value_or(0)); }
 
 }  // namespace
 
@@ -57,6 +61,10 @@ HEARTH_REGISTER {
       .property<&UpdateView::HandleStartX>("HandleStartX");
   ClassBuilder<HintView>("Game.HintView")
       .base<BaseView>()
+      .staticMethod<&HintView::Show>("Show")
+      .staticMethod<&HintConfirm>("Confirm")
+      .staticMethod<&HintCancel>("Cancel")
+      .staticProperty<&HintView::IsOpen>("IsOpen")
       .staticProperty<&HintView::openCount>("openCount")
       .staticProperty<&HintView::queued>("queued");
 }

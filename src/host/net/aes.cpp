@@ -12,10 +12,10 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "host/boot/build_settings.h"
-#include "host/net/base64.h"
+#include "host/common/build_settings.h"
+#include "host/common/base64.h"
 #include "host/net/large_buffer.h"
-#include "host/net/utf8.h"
+#include "host/common/utf8.h"
 
 namespace Common::Utils {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/net/bytes.h"
+#include "host/common/bytes.h"
 
 namespace Common::Utils {
 

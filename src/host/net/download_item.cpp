@@ -15,10 +15,9 @@
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/task.h"
-#include "host/boot/coroutine_controller.h"
-#include "host/boot/game_define.h"
-#include "host/boot/hint_view.h"
-#include "host/net/file_helper.h"
+#include "host/common/coroutine_controller.h"
+#include "host/common/game_define.h"
+#include "host/common/file_helper.h"
 #include "host/net/http_manager.h"
 
 namespace Common::Utils {
@@ -201,6 +200,11 @@ void DownloadItem::StartDownload(Completed cb) {
       timeout);
 }
 
+DownloadItem::Links& DownloadItem::links() {
+  static Links l;
+  return l;
+}
+
 double DownloadItem::RetryDelaySeconds(int retry) { return 0.5 * std::ldexp(1.0, std::clamp(retry, 1, 16) - 1); }
 
 void DownloadItem::OnAttemptEnded(const Request& r, const std::string& target, Completed cb) {
@@ -238,7 +242,7 @@ void DownloadItem::OnAttemptEnded(const Request& r, const std::string& target, C
       CoroutineController::Start(Later::Run(self, std::move(cb), delay));
     } else {
       engine::Log::WarningFormat("DownloadFile {0} failed: {1}; no retries left", url, why);
-      Game::HintView::Show("下载失败，请重试！", [self, cb] { self->StartDownload(cb); });
+      if (links().retryPrompt) links().retryPrompt("下载失败，请重试！", [self, cb] { self->StartDownload(cb); });
     }
     return;
   }

@@ -25,6 +25,13 @@ class DownloadItem : public std::enable_shared_from_this<DownloadItem> {
   static constexpr int CacheCount = 1;
   static constexpr int MaxRetryCount = 4;
   static constexpr uint64_t ExpectedSpeed = 102400;
+
+  // Where a download that has used up its retries meets the player: a prompt with the text and a retry.
+  // The host's wiring installs the launcher's popup; until then the failure stays in the log.
+  struct Links {
+    std::function<void(const std::string& text, std::function<void()> retry)> retryPrompt;
+  };
+  static Links& links();
   // Pause before automatic retry n (1-based): 0.5 s, doubling each time.
   static double RetryDelaySeconds(int retry);
 

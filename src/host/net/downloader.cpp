@@ -6,9 +6,9 @@
 #include "engine/core/log.h"
 #include "engine/core/task.h"
 #include "engine/core/time.h"
-#include "host/boot/coroutine_controller.h"
-#include "host/boot/game_define.h"
-#include "host/net/file_helper.h"
+#include "host/common/coroutine_controller.h"
+#include "host/common/game_define.h"
+#include "host/common/file_helper.h"
 
 namespace Common::Utils {
 namespace {

@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "host/boot/build_settings.h"
-#include "host/net/utf8.h"
+#include "host/common/build_settings.h"
+#include "host/common/utf8.h"
 
 namespace Common::Utils {
 namespace {

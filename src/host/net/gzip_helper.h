@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/net/bytes.h"
+#include "host/common/bytes.h"
 
 namespace Common::Utils {
 

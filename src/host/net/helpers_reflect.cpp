@@ -1,10 +1,9 @@
-// Script registration of the file, compression, cipher, hash and time helpers.
+// Script registration of the compression, cipher, hash and time helpers.
 #include <sstream>
 
 #include "engine/lua/bind.h"
 #include "host/net/aes.h"
-#include "host/net/base64.h"
-#include "host/net/file_helper.h"
+#include "host/common/bytes.h"
 #include "host/net/gzip_helper.h"
 #include "host/net/lzma_sdk.h"
 #include "host/net/md5.h"
@@ -29,9 +28,6 @@ Bytes DecryptToByteByString(std::string text, Opt password, Opt salt, Opt iv) {
   return AES::DecryptToByteByString(text, V(password), V(salt), V(iv));
 }
 
-bool WriteAllBytes(std::string path, std::span<const uint8_t> bytes) { return FileHelper::SafeWriteAllBytes(path, bytes); }
-bool WriteAllText(std::string path, std::string_view text) { return FileHelper::SafeWriteAllText(path, text); }
-
 // The memory forms scramble their input in place; scripts get the packed bytes as the result.
 Bytes CompressMemory(Bytes data) { return LZMASDK::CompressMemoryLZMA(data); }
 void CompressMemoryToFile(Bytes data, std::string outFile) { LZMASDK::CompressMemoryLZMA(data, outFile); }
@@ -53,34 +49,10 @@ Bytes GZipCopyTo(std::string src) {
   return Bytes(copied.begin(), copied.end());
 }
 
-std::string Base64Encode(std::string_view bytes) { return Base64::Encode(bytes); }
-Bytes Base64Decode(std::string_view text) { return Base64::Decode(text); }
-
 }  // namespace
 
 HEARTH_REGISTER {
   using engine::lua::ClassBuilder;
-  ClassBuilder<FileHelper>("Common.Utils.FileHelper")
-      .staticMethod<&FileHelper::FileExists>("FileExists")
-      .staticMethod<&FileHelper::DirExists>("DirExists")
-      .staticMethod<&FileHelper::GetFileNameFromUrl>("GetFileNameFromUrl")
-      .staticMethod<&FileHelper::CheckFileDir>("CheckFileDir")
-      .staticMethod<&WriteAllBytes>("SafeWriteAllBytes")
-      .staticMethod<&FileHelper::SafeWriteAllLines>("SafeWriteAllLines")
-      .staticMethod<&WriteAllText>("SafeWriteAllText")
-      .staticMethod<&FileHelper::SafeReadAllBytes>("SafeReadAllBytes")
-      .staticMethod<&FileHelper::SafeReadAllLines>("SafeReadAllLines")
-      .staticMethod<&FileHelper::SafeReadAllText>("SafeReadAllText")
-      .staticMethod<&FileHelper::SafeReadAllBase64>("SafeReadAllBase64")
-      .staticMethod<&FileHelper::SafeClearDir>("SafeClearDir")
-      .staticMethod<&FileHelper::SafeDeleteDir>("SafeDeleteDir")
-      .staticMethod<&FileHelper::SafeDeleteFiles>("SafeDeleteFiles")
-      .staticMethod<&FileHelper::SafeDeleteFile>("SafeDeleteFile")
-      .staticMethod<&FileHelper::SafeRenameFile>("SafeRenameFile")
-      .staticMethod<&FileHelper::SafeCopyFile>("SafeCopyFile")
-      .staticMethod<&FileHelper::SafeCopyDir>("SafeCopyDir")
-      .staticMethod<&FileHelper::GetFilesCount>("GetFilesCount");
-
   ClassBuilder<GZipHelper>("Common.Utils.GZipHelper")
       .staticMethod<&GZipHelper::CompressString>("CompressString")
       .staticMethod<&GZipHelper::DecompressString>("DecompressString")
@@ -134,9 +106,6 @@ HEARTH_REGISTER {
   ClassBuilder<MD5>("Common.Utils.MD5")
       .staticMethod<&MD5::OfText>("OfText")
       .staticMethod<&MD5::OfFile>("OfFile");
-  ClassBuilder<Base64>("Common.Utils.Base64")
-      .staticMethod<&Base64Encode>("Encode")
-      .staticMethod<&Base64Decode>("Decode");
 }
 
 }  // namespace Common::Utils

@@ -7,9 +7,9 @@
 #include "engine/core/task.h"
 #include "engine/net/download_handler_file.h"
 #include "engine/net/http_client.h"
-#include "host/boot/coroutine_controller.h"
-#include "host/boot/game_define.h"
-#include "host/net/file_helper.h"
+#include "host/common/coroutine_controller.h"
+#include "host/common/game_define.h"
+#include "host/common/file_helper.h"
 #include "host/net/time_helper.h"
 
 namespace Common::Utils {

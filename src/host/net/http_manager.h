@@ -13,7 +13,7 @@
 #include "engine/assets/bundle.h"
 #include "engine/core/log.h"
 #include "engine/net/web_request.h"
-#include "host/boot/singleton.h"
+#include "host/common/singleton.h"
 #include "host/net/aes.h"
 #include "host/net/server_data.h"
 

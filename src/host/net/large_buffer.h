@@ -2,7 +2,7 @@
 // Byte arrays for large results (decrypted files, decoded containers).
 #include <cstddef>
 
-#include "host/net/bytes.h"
+#include "host/common/bytes.h"
 
 namespace Common::Utils {
 

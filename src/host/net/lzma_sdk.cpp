@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "host/boot/build_settings.h"
+#include "host/common/build_settings.h"
 #include "engine/core/atomic_file_writer.h"
 #include "host/net/lzma_container.h"
 

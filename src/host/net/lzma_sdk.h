@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "host/net/bytes.h"
+#include "host/common/bytes.h"
 
 class LZMASDK {
  public:

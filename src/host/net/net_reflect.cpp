@@ -1,6 +1,5 @@
 // Script registration of the HTTP facade, the download queue and its items.
 #include "engine/lua/bind.h"
-#include "host/boot/hint_view.h"
 #include "host/net/downloader.h"
 #include "host/net/http_manager.h"
 
@@ -122,8 +121,6 @@ int MaxRetryCount() { return DownloadItem::MaxRetryCount; }
 uint64_t ExpectedSpeed() { return DownloadItem::ExpectedSpeed; }
 int DownloadCount() { return Downloader::DownloadCount; }
 
-void HintConfirm(std::optional<int> id) { Game::HintView::Confirm(id.value_or(0)); }
-void HintCancel(std::optional<int> id) { Game::HintView::Cancel(id.value_or(0)); }
 
 }  // namespace
 
@@ -199,11 +196,6 @@ HEARTH_REGISTER {
       .property<&DownloadResult::CurrentSize>("CurrentSize")
       .property<&DownloadResult::Percent>("Percent");
 
-  ClassBuilder<Game::HintView>("Game.HintView")
-      .staticMethod<&Game::HintView::Show>("Show")
-      .staticMethod<&HintConfirm>("Confirm")
-      .staticMethod<&HintCancel>("Cancel")
-      .staticProperty<&Game::HintView::IsOpen>("IsOpen");
 }
 
 }  // namespace Common::Utils

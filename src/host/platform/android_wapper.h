@@ -3,7 +3,7 @@
 // the iOS one, each with the message text unchanged.
 #include <string>
 
-#include "host/boot/global_singleton.h"
+#include "host/common/global_singleton.h"
 
 namespace Game::Plat {
 

@@ -4,7 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
 #include "engine/core/scene_object.h"
-#include "host/boot/coroutine_controller.h"
+#include "host/common/coroutine_controller.h"
 #include "host/res/res_manager.h"
 
 namespace Common::Utils {

@@ -12,7 +12,7 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/math/vector3.h"
-#include "host/boot/global_singleton.h"
+#include "host/common/global_singleton.h"
 
 namespace Common::Utils {
 

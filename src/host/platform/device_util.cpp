@@ -2,8 +2,8 @@
 
 #include "engine/core/application.h"
 #include "engine/core/screen.h"
-#include "host/boot/game_define.h"
-#include "host/net/base64.h"
+#include "host/common/game_define.h"
+#include "host/common/base64.h"
 #include "host/platform/android_device.h"
 
 namespace Game::Plat {

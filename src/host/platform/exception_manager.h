@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "host/boot/global_singleton.h"
+#include "host/common/global_singleton.h"
 
 namespace Game::SDK {
 

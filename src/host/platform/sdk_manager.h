@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "host/boot/singleton.h"
+#include "host/common/singleton.h"
 
 namespace Game::SDK {
 

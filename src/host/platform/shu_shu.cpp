@@ -3,8 +3,8 @@
 #include "engine/analytics/analytics_client.h"
 #include "engine/analytics/analytics_component.h"
 #include "engine/core/scene_object.h"
-#include "host/boot/build_settings.h"
-#include "host/boot/game_define.h"
+#include "host/common/build_settings.h"
+#include "host/common/game_define.h"
 #include "host/platform/msg_bridge.h"
 
 namespace Game::SDK {

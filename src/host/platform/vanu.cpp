@@ -5,7 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/net/web_request.h"
-#include "host/boot/build_settings.h"
+#include "host/common/build_settings.h"
 
 namespace Game::SDK {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "host/boot/global_singleton.h"
+#include "host/common/global_singleton.h"
 
 namespace Game::SDK {
 

@@ -5,7 +5,7 @@
 #include "engine/assets/bundle_cache.h"
 #include "engine/assets/package.h"
 #include "engine/core/log.h"
-#include "host/boot/game_define.h"
+#include "host/common/game_define.h"
 #include "host/net/downloader.h"
 #include "host/res/bundle_name.h"
 #include "host/res/res_manager.h"

@@ -12,7 +12,7 @@
 #include "engine/assets/catalog.h"
 #include "engine/assets/small_list.h"
 #include "engine/core/task.h"
-#include "host/boot/coroutine_controller.h"
+#include "host/common/coroutine_controller.h"
 #include "host/res/asset_copy.h"
 #include "host/res/asset_result_type.h"
 #include "host/res/catalog_asset_load_type.h"

@@ -20,7 +20,7 @@
 #include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "engine/core/text_hash.h"
-#include "host/boot/singleton.h"
+#include "host/common/singleton.h"
 #include "host/res/catalog_asset_info.h"
 #include "host/res/refer.h"
 

@@ -8,8 +8,6 @@
 
 #include "engine/core/log.h"
 #include "engine/lua/bind.h"
-#include "host/boot/game_auth_view.h"
-#include "host/boot/localization_manager.h"
 #include "host/script/event_trigger_listener.h"
 #include "host/script/lua_bridge.h"
 #include "host/script/pointer_helpers.h"
@@ -106,12 +104,6 @@ int ScriptGetCurrentClassName(lua_State* L) {
   return 1;
 }
 
-std::shared_ptr<Game::LocalizationManager> Localization() { return Game::LocalizationManager::Instance(); }
-std::string LocalizedValue(Game::LocalizationManager& m, std::optional<std::string> id) { return m.GetValue(id); }
-bool LocalizedHas(Game::LocalizationManager& m, std::optional<std::string> id) { return m.TextHasExist(id); }
-void SwitchLanguage(Game::LocalizationManager& m, std::string language) { m.SwitchLanguage(language); }
-void SaveLanguage(Game::LocalizationManager& m, std::string language) { m.SaveCurLanguage(language); }
-void LoadBuiltin(Game::LocalizationManager& m) { m.LoadLocalizedText(); }
 
 }  // namespace
 
@@ -152,22 +144,6 @@ HEARTH_REGISTER {
   reflection.info().members.push_back({"GetObjectValue", engine::reflect::MemberKind::StaticMethod, &ScriptGetObjectValue, {}});
   reflection.info().members.push_back(
       {"GetCurrentClassName", engine::reflect::MemberKind::StaticMethod, &ScriptGetCurrentClassName, {}});
-  ClassBuilder<Game::LocalizationManager>("Game.LocalizationManager")
-      .staticProperty<&Localization>("Instance")
-      .staticMethod<&Game::LocalizationManager::GetCurLanguage>("GetCurLanguage")
-      .method<&LocalizedValue>("GetValue")
-      .method<&LocalizedHas>("TextHasExist")
-      .method<&SwitchLanguage>("SwitchLanguage")
-      .method<&SaveLanguage>("SaveCurLanguage")
-      .method<&LoadBuiltin>("LoadLocalizedText");
-  ClassBuilder<Game::GameAuthView>("Game.GameAuthView")
-      .staticMethod<&Game::GameAuthView::Execute>("Execute")
-      .staticMethod<&Game::GameAuthView::ShowProtocolView>("ShowProtocolView")
-      .staticMethod<&Game::GameAuthView::ShowIdCardView>("ShowIdCardView")
-      .staticMethod<&Game::GameAuthView::ShowHintView>("ShowHintView")
-      .staticMethod<&Game::GameAuthView::ShowNonageHintView>("ShowNonageHintView")
-      .staticMethod<&Game::GameAuthView::Check>("Check")
-      .staticMethod<&Game::GameAuthView::CheckIDCard18>("CheckIDCard18");
 }
 
 }  // namespace Common::Utils

@@ -4,7 +4,7 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/lua/native_modules.h"
-#include "host/boot/game_define.h"
+#include "host/common/game_define.h"
 #include "host/script/lua_module_names.h"
 
 namespace Common::Utils {

@@ -14,7 +14,7 @@
 #include "engine/core/task.h"
 #include "engine/lua/runtime.h"
 #include "engine/lua/value.h"
-#include "host/boot/global_singleton.h"
+#include "host/common/global_singleton.h"
 #include "host/script/lua_call.h"
 #include "host/script/script_bundle.h"
 

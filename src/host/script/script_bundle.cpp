@@ -5,7 +5,7 @@
 
 #include "host/net/lzma_container.h"
 #include "host/net/lzma_sdk.h"
-#include "host/net/utf8.h"
+#include "host/common/utf8.h"
 
 namespace Common::Utils {
 namespace {

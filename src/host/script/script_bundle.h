@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/net/bytes.h"
+#include "host/common/bytes.h"
 
 namespace Common::Utils {
 

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "host/net/utf8.h"
+#include "host/common/utf8.h"
 
 namespace Common::Utils {
 

@@ -6,7 +6,7 @@
 #include "engine/core/engine.h"
 #include "host/boot/boot_links.h"
 #include "host/boot/game_entry.h"
-#include "host/boot/game_scheduler.h"
+#include "host/common/game_scheduler.h"
 #include "host/script/lua_manager.h"
 #include "support/log_capture.h"
 

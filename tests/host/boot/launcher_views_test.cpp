@@ -17,7 +17,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/ui_rect.h"
-#include "host/boot/game_define.h"
+#include "host/common/game_define.h"
 #include "host/boot/hint_view.h"
 #include "host/boot/update_view.h"
 #include "host/script/lua_manager.h"
@@ -30,7 +30,7 @@ namespace {
 using namespace engine;
 namespace fs = std::filesystem;
 
-const fs::path kContent = fs::path(__FILE__).parent_path() / "../../../content/Resources";
+const fs::path kContent = fs::path(HEARTH_SOURCE_DIR) / "content/Resources";
 
 std::string Joined(const std::vector<std::string>& lines) {
   std::string all;

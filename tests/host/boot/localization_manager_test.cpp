@@ -7,7 +7,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/screen.h"
 #include "engine/core/prefs.h"
-#include "host/boot/game_define.h"
+#include "host/common/game_define.h"
 #include "support/log_capture.h"
 #include "support/test_support.h"
 

@@ -9,7 +9,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
-#include "host/boot/game_define.h"
+#include "host/common/game_define.h"
 #include "host/boot/game_entry.h"
 #include "support/log_capture.h"
 #include "support/test_support.h"

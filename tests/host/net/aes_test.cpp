@@ -5,8 +5,8 @@
 #include <random>
 #include <stdexcept>
 
-#include "host/boot/build_settings.h"
-#include "host/net/base64.h"
+#include "host/common/build_settings.h"
+#include "host/common/base64.h"
 #include "support/log_capture.h"
 #include "support/test_support.h"
 

@@ -12,7 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/net/http_client.h"
-#include "host/boot/game_define.h"
+#include "host/common/game_define.h"
 #include "host/boot/hint_view.h"
 #include "host/net/downloader.h"
 #include "support/nginx_server.h"
@@ -30,6 +30,13 @@ uint32_t Crc(const std::string& s) {
   return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
 }
 
+// What the launcher installs in the game: a download out of retries asks through its popup.
+void PromptThroughThePopup() {
+  DownloadItem::links().retryPrompt = [](const std::string& text, std::function<void()> retry) {
+    Game::HintView::Show(text, std::move(retry));
+  };
+}
+
 class Downloads : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -38,8 +45,11 @@ class Downloads : public ::testing::Test {
     Downloader::ResetCachedList();
     ASSERT_TRUE(cdn.ok()) << cdn.error();
     Game::GameDefine::SetASSETS_CDN_URL(cdn.baseUrl() + "/Android");
+    // What the launcher installs in the game: the retry prompt is its popup.
+    PromptThroughThePopup();
   }
   void TearDown() override {
+    DownloadItem::links() = {};
     Downloader::ResetCachedList();
     Game::GameDefine::Reset();
   }
@@ -254,6 +264,7 @@ TEST(DownloadServerDown, RetriesThenAsksThePlayer) {
   // Port 9 on a loopback address nobody listens on: every attempt is refused.
   Game::GameDefine::SetASSETS_CDN_URL("http://127.0.0.26:9/Android");
   engine::Engine engine{engine::EngineOptions{1.0 / 60, true}};
+  PromptThroughThePopup();
   auto item = std::make_shared<DownloadItem>("http://127.0.0.26:9/Android/x.bundle", "", "x", 0, 10);
   auto result = Downloader::CreateDownload({item});
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "host/boot/build_settings.h"
+#include "host/common/build_settings.h"
 #include "support/test_support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/net/http_client.h"
-#include "host/boot/game_define.h"
+#include "host/common/game_define.h"
 #include "host/net/http_manager.h"
 #include "host/net/time_helper.h"
 #include "support/log_capture.h"

@@ -8,7 +8,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/net/http_client.h"
-#include "host/boot/game_define.h"
+#include "host/common/game_define.h"
 #include "host/net/aes.h"
 #include "host/net/http_manager.h"
 #include "support/log_capture.h"

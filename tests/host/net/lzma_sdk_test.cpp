@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <random>
 
-#include "host/boot/build_settings.h"
+#include "host/common/build_settings.h"
 #include "host/net/lzma_container.h"
 #include "support/test_support.h"
 

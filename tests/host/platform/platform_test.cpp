@@ -3,7 +3,7 @@
 
 #include <limits>
 
-#include "host/boot/build_settings.h"
+#include "host/common/build_settings.h"
 #include "host/platform/device_base.h"
 #include "host/platform/vanu.h"
 #include "support/loopback_http_server.h"

@@ -16,7 +16,7 @@
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
-#include "host/boot/game_define.h"
+#include "host/common/game_define.h"
 #include "host/net/downloader.h"
 #include "host/res/asset_catalog_ex.h"
 #include "host/res/res_manager.h"

@@ -4,7 +4,7 @@
 
 #include "engine/assets/asset.h"
 #include "engine/core/scene_object.h"
-#include "host/boot/game_scheduler.h"
+#include "host/common/game_scheduler.h"
 #include "host/res/res_manager.h"
 #include "res_content.h"
 #include "support/log_capture.h"

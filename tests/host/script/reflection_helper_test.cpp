@@ -10,7 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/reflect.h"
 #include "host/script/lua_bridge.h"
-#include "host/script/lua_data_table.h"
+#include "host/common/lua_data_table.h"
 #include "host/script/lua_manager.h"
 #include "support/log_capture.h"
 

@@ -1,1 +1,0 @@
-#include "host/boot/singleton_exception.h"

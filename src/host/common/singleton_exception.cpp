@@ -1,0 +1,1 @@
+#include "host/common/singleton_exception.h"
