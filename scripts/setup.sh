@@ -2,7 +2,7 @@
 # Installs every Debian package that building, testing and running hearth needs, when it is missing.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config python3 clang libclang-rt-14-dev
   liblua5.3-dev lua5.3 lua-socket lua-lpeg lua-cjson
   libcurl4-openssl-dev curl libssl-dev openssl zlib1g-dev liblzma-dev xz-utils gzip tzdata
   libisal-dev libxxhash-dev libpng-dev rapidjson-dev nlohmann-json3-dev libcpp-httplib-dev

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/object_clone.h"
 #include "engine/assets/template.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (engine::World::Current().sceneObjectCount() != 0 || error.empty()) std::abort();
     return 0;
   }
-  engine::SceneObject* copy = engine::Template::Clone(o, nullptr);
+  engine::SceneObject* copy = engine::CloneSceneObject(o, nullptr);
   engine::Object::DestroyImmediate(copy);
   engine::Object::DestroyImmediate(o);
   engine->Step();

@@ -30,7 +30,7 @@ def folder_of(rel, ranks):
 def main(argv):
     root = pathlib.Path(argv[1] if len(argv) > 1 else pathlib.Path(__file__).resolve().parents[2])
     ranks = read_order(root / 'src' / 'layers.txt')
-    lua_rank = ranks['engine/lua']
+    lua_rank = ranks.get('engine/lua', -1)
     faults = []
     files = [p for base in ('src', 'tools') for p in (root / base).rglob('*') if p.suffix in ('.h', '.cpp')]
     for path in sorted(files):

@@ -4,7 +4,7 @@
 
 namespace engine::analytics {
 namespace {
-DefaultHook pumpEveryFrame(FramePhase::FrameEnd, [] {
+DefaultHook pumpEveryFrame(FramePhase::FrameEnd, HookRank::Analytics, "analytics", [] {
   if (auto* c = AnalyticsClient::Default()) c->Pump();
 });
 }

@@ -27,7 +27,7 @@ void Unlist(Animation* a) {
   else list.erase(it);
 }
 
-const DefaultHook kAdvanceHook{FramePhase::Animate, [] { Animation::AdvanceAll(Time::frameTime()); }};
+const DefaultHook kAdvanceHook{FramePhase::Animate, HookRank::Animation, "animation", [] { Animation::AdvanceAll(Time::frameTime()); }};
 
 bool IsClampMode(WrapMode m) { return m != WrapMode::Loop && m != WrapMode::PingPong; }
 

@@ -5,11 +5,11 @@
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
 #include "engine/core/math/math_json.h"
+#include "engine/core/object_clone.h"
 #include "engine/core/reflect.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
-#include "engine/ui/ui_rect.h"
 
 namespace engine {
 namespace {
@@ -18,20 +18,13 @@ struct BuildError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The pointer the field functions of `owner` (cls or an ancestor) take, from the object's Object base.
-void* FieldsOf(const Object* target, const reflect::ClassInfo* cls, const reflect::ClassInfo* owner) {
-  if (!cls->fromObject) return nullptr;
-  void* self = cls->fromObject(const_cast<Object*>(target));
-  return self ? cls->CastTo(self, owner) : nullptr;
-}
-
 void SetFields(Object* target, const reflect::ClassInfo* cls, const nlohmann::json& fields, const std::string& where) {
   if (!fields.is_object()) throw BuildError(where + ": \"fields\" must be an object");
   for (auto it = fields.begin(); it != fields.end(); ++it) {
     const reflect::ClassInfo* owner = nullptr;
     const reflect::Field* f = cls->FindField(it.key(), &owner);
     if (!f || !f->setFromJson) throw BuildError(where + ": " + cls->fullName + " has no field \"" + it.key() + "\"");
-    void* self = FieldsOf(target, cls, owner);
+    void* self = cls->FieldsOf(target, owner);
     if (!self) throw BuildError(where + ": " + cls->fullName + " cannot reach its fields");
     try {
       f->setFromJson(self, it.value());
@@ -44,11 +37,7 @@ void SetFields(Object* target, const reflect::ClassInfo* cls, const nlohmann::js
 void ApplyTransform(SceneObject* o, const nlohmann::json& t, const std::string& where) {
   if (!t.is_object()) throw BuildError(where + ": \"transform\" must be an object");
   std::string kind = t.value("kind", "Transform");
-  if (kind == "UiRect") {
-    if (!dynamic_cast<UiRect*>(o->transform())) o->AddComponent<UiRect>();
-  } else if (kind != "Transform") {
-    throw BuildError(where + ": unknown transform kind \"" + kind + "\"");
-  }
+  if (!UseTransformKind(o, kind)) throw BuildError(where + ": unknown transform kind \"" + kind + "\"");
   nlohmann::json fields = t;
   fields.erase("kind");
   const reflect::ClassInfo* cls = o->transform()->GetClass();
@@ -108,36 +97,6 @@ SceneObject* Build(const nlohmann::json& tpl, Transform* parent, const std::stri
   return o;
 }
 
-void CopyFields(const reflect::ClassInfo* cls, Object* to, const Object* from) {
-  for (const reflect::ClassInfo* c = cls; c; c = c->base) {
-    void* dst = FieldsOf(to, cls, c);
-    const void* src = FieldsOf(from, cls, c);
-    if (!dst || !src) continue;
-    for (const auto& f : c->fields)
-      if (f.copy) f.copy(dst, src);
-  }
-}
-
-SceneObject* CloneTree(const SceneObject* src, Transform* parent) {
-  SceneObject* o = SceneObject::Create(src->name());
-  o->SetActive(false);
-  if (parent) o->transform()->SetParent(parent, false);
-  o->SetTag(src->tag());
-  o->SetLayer(src->layer());
-  if (dynamic_cast<const UiRect*>(src->transform())) o->AddComponent<UiRect>();
-  if (const reflect::ClassInfo* tc = src->transform()->GetClass()) CopyFields(tc, o->transform(), src->transform());
-  for (size_t i = 1; i < src->components().size(); ++i) {
-    const Component* c = src->components()[i].get();
-    const reflect::ClassInfo* cls = c->GetClass();
-    if (!cls || !cls->addComponent) continue;  // C++-only components are not cloneable
-    Component* copy = cls->addComponent(o);
-    CopyFields(cls, copy, c);
-  }
-  for (Transform* child : src->transform()->children()) CloneTree(child->sceneObject(), o->transform());
-  o->SetActive(src->activeSelf());
-  return o;
-}
-
 }  // namespace
 
 SceneObject* Template::Instantiate(const nlohmann::json& tpl, Transform* parent, std::string* error) {
@@ -147,11 +106,6 @@ SceneObject* Template::Instantiate(const nlohmann::json& tpl, Transform* parent,
     if (error) *error = e.what();
     return nullptr;
   }
-}
-
-SceneObject* Template::Clone(const SceneObject* original, Transform* parent) {
-  if (!original) return nullptr;
-  return CloneTree(original, parent);
 }
 
 std::optional<nlohmann::json> Resources::LoadTemplate(const std::string& path, std::string* error) {

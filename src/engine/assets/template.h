@@ -1,6 +1,7 @@
 #pragma once
 // Object templates: a scene object tree described in JSON (see docs/template-format.md), built with
-// the component classes and fields of the reflection registry; and clones of existing trees.
+// the component classes and fields of the reflection registry. Copies of trees are made by
+// engine/core/object_clone.h.
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -15,8 +16,6 @@ class Template {
   // Builds the tree under parent (null: the active scene's root). On a malformed template nothing is
   // left behind and the error says where.
   static SceneObject* Instantiate(const nlohmann::json& tpl, Transform* parent, std::string* error = nullptr);
-  // A copy of an existing tree: placement, flags, components with their registered fields, children.
-  static SceneObject* Clone(const SceneObject* original, Transform* parent);
 };
 
 // Built-in resources: the package's Resources/ folder. A template is Resources/<path>.json.

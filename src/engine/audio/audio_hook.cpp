@@ -5,6 +5,6 @@
 
 namespace engine::audio {
 namespace {
-DefaultHook mixEveryFrame(FramePhase::Animate, [] { Mixer::Instance().Advance(Engine::Current().options().frameTime); });
+DefaultHook mixEveryFrame(FramePhase::Animate, HookRank::Audio, "audio", [] { Mixer::Instance().Advance(Engine::Current().options().frameTime); });
 }
 }  // namespace engine::audio

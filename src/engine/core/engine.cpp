@@ -14,13 +14,21 @@ namespace engine {
 namespace {
 Engine* g_engine = nullptr;
 
-std::vector<std::pair<FramePhase, void (*)()>>& DefaultHooks() {
-  static std::vector<std::pair<FramePhase, void (*)()>> hooks;
+struct DefaultHookEntry {
+  FramePhase phase;
+  HookRank rank;
+  const char* name;
+  void (*fn)();
+};
+std::vector<DefaultHookEntry>& DefaultHooks() {
+  static std::vector<DefaultHookEntry> hooks;
   return hooks;
 }
 }  // namespace
 
-DefaultHook::DefaultHook(FramePhase phase, void (*fn)()) { DefaultHooks().emplace_back(phase, fn); }
+DefaultHook::DefaultHook(FramePhase phase, HookRank rank, const char* name, void (*fn)()) {
+  DefaultHooks().push_back({phase, rank, name, fn});
+}
 
 Engine::Engine(EngineOptions options) : options_(options), previous_(g_engine) {
   g_engine = this;
@@ -28,7 +36,7 @@ Engine::Engine(EngineOptions options) : options_(options), previous_(g_engine) {
   Input::Reset();
   Application::ResetQuit();
   Application::SetPlaying(true);
-  for (auto [phase, fn] : DefaultHooks()) AddHook(phase, fn);
+  for (const auto& h : DefaultHooks()) AddHook(h.phase, h.rank, h.name, h.fn);
 }
 
 Engine::~Engine() {
@@ -44,18 +52,36 @@ Engine& Engine::Current() {
 
 bool Engine::HasCurrent() { return g_engine != nullptr; }
 
-int Engine::AddHook(FramePhase phase, std::function<void()> hook) {
+int Engine::AddHook(FramePhase phase, HookRank rank, const char* name, std::function<void()> hook) {
   int id = nextHookId_++;
-  hooks_.push_back({id, phase, std::move(hook)});
+  Hook h{id, phase, rank, name, std::move(hook)};
+  if (runningHooks_) added_.push_back(std::move(h));
+  else Insert(std::move(h));
   return id;
 }
 
+void Engine::Insert(Hook hook) {
+  // After every hook of a lower or equal rank: equal ranks keep the order they were added in.
+  auto at = std::upper_bound(hooks_.begin(), hooks_.end(), hook.rank,
+                             [](HookRank r, const Hook& h) { return r < h.rank; });
+  hooks_.insert(at, std::move(hook));
+}
+
 void Engine::RemoveHook(int id) {
-  for (auto& h : hooks_)
-    if (h.id == id) h.fn = nullptr;  // removed lazily: a hook may remove itself while running
+  for (auto* list : {&hooks_, &added_})
+    for (auto& h : *list)
+      if (h.id == id) h.fn = nullptr;  // removed lazily: a hook may remove itself while running
+}
+
+std::vector<const char*> Engine::HookNames(FramePhase phase) const {
+  std::vector<const char*> names;
+  for (const auto& h : hooks_)
+    if (h.phase == phase && h.fn) names.push_back(h.name);
+  return names;
 }
 
 void Engine::RunHooks(FramePhase phase) {
+  runningHooks_ = true;
   for (size_t i = 0; i < hooks_.size(); ++i) {
     if (hooks_[i].phase != phase || !hooks_[i].fn) continue;
     try {
@@ -65,6 +91,9 @@ void Engine::RunHooks(FramePhase phase) {
       Log::Exception(e.what());
     }
   }
+  runningHooks_ = false;
+  for (auto& h : added_) Insert(std::move(h));
+  added_.clear();
 }
 
 void Engine::Step() {

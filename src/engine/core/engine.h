@@ -11,15 +11,21 @@ namespace engine {
 
 enum class FramePhase { Pump, Animate, Render, FrameEnd };
 
+// Where a hook runs inside its phase, lowest first; hooks of one rank run in the order added. The pump
+// phase moves the network's transfers first, so that the native layer's answers and the catalog's
+// operations see this frame's completions, then the window's events; the animate phase advances clips
+// before the mixer, so that sounds an animation starts are heard in the same frame.
+enum class HookRank { Network, Native, Catalog, Window, Animation, Audio, Capture, Analytics, Default };
+
 struct EngineOptions {
   double frameTime = 1.0 / 60.0;  // fixed step of headless runs
   bool fast = false;              // frames back to back instead of paced to real time
 };
 
 // A hook every engine gets when it is created: subsystems of the engine (the network pump) register
-// one from their own file, so no caller has to remember to wire them.
+// one from their own file, with its rank, so no caller has to remember to wire them.
 struct DefaultHook {
-  DefaultHook(FramePhase phase, void (*fn)());
+  DefaultHook(FramePhase phase, HookRank rank, const char* name, void (*fn)());
 };
 
 class Engine {
@@ -35,8 +41,13 @@ class Engine {
   World& world() { return world_; }
   const EngineOptions& options() const { return options_; }
 
-  // Hooks run at their phase every frame, in the order added. Returns an id for RemoveHook.
-  int AddHook(FramePhase phase, std::function<void()> hook);
+  // Hooks run at their phase every frame, by rank, then in the order added. Returns an id for RemoveHook.
+  int AddHook(FramePhase phase, HookRank rank, const char* name, std::function<void()> hook);
+  int AddHook(FramePhase phase, std::function<void()> hook) {
+    return AddHook(phase, HookRank::Default, "", std::move(hook));
+  }
+  // The names of the hooks of a phase in the order they run.
+  std::vector<const char*> HookNames(FramePhase phase) const;
   void RemoveHook(int id);
 
   // One frame.
@@ -51,11 +62,16 @@ class Engine {
   struct Hook {
     int id;
     FramePhase phase;
+    HookRank rank;
+    const char* name;
     std::function<void()> fn;
   };
+  void Insert(Hook hook);
   EngineOptions options_;
   World world_;
   std::vector<Hook> hooks_;
+  std::vector<Hook> added_;  // added while hooks run: placed when they are done
+  bool runningHooks_ = false;
   int nextHookId_ = 1;
   bool quitNotified_ = false;
   Engine* previous_ = nullptr;

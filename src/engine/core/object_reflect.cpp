@@ -1,6 +1,7 @@
 // Script and template registration of objects, scene objects, components, transforms and scenes.
 // Other folders register their own classes (and Engine.Object.Instantiate, which needs templates).
 #include "engine/core/layers.h"
+#include "engine/core/object_clone.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
@@ -81,6 +82,19 @@ void LoadScene(std::string name) { World::Current().LoadScene(std::move(name)); 
 void DontDestroyOnLoad(SceneObject* o) { World::Current().DontDestroyOnLoad(o); }
 std::vector<SceneObject*> RootObjects() { return World::Current().activeScene().roots(); }
 
+// A copy of a scene object, or of a component's scene object with the copy's component at the same place.
+Object* Instantiate(Object* original, Transform* parent) {
+  if (auto* so = dynamic_cast<SceneObject*>(original)) return CloneSceneObject(so, parent);
+  if (auto* c = dynamic_cast<Component*>(original)) {
+    SceneObject* copy = CloneSceneObject(c->sceneObject(), parent);
+    const auto& src = c->sceneObject()->components();
+    for (size_t i = 0; i < src.size(); ++i)
+      if (src[i].get() == c && i < copy->components().size()) return copy->components()[i].get();
+    return copy;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 HEARTH_REGISTER {
@@ -90,7 +104,8 @@ HEARTH_REGISTER {
       .method<&Id>("GetInstanceID")
       .property<&Name, &SetName>("name")
       .staticMethod<&Destroy>("Destroy")
-      .staticMethod<&DestroyImmediate>("DestroyImmediate");
+      .staticMethod<&DestroyImmediate>("DestroyImmediate")
+      .staticMethod<&Instantiate>("Instantiate");
 
   ClassBuilder<SceneObject>("Engine.SceneObject")
       .base<Object>()

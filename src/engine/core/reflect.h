@@ -104,6 +104,13 @@ struct ClassInfo {
     }
     return p;
   }
+  // The pointer the field functions of `owner` (this class or an ancestor) take, from an object of this
+  // class through its Object base; null when the class cannot be reached from Object.
+  void* FieldsOf(const Object* target, const ClassInfo* owner) const {
+    if (!fromObject) return nullptr;
+    void* self = fromObject(const_cast<Object*>(target));
+    return self ? CastTo(self, owner) : nullptr;
+  }
   // The field and, in `owner`, the class (this one or an ancestor) whose pointer its functions take.
   const Field* FindField(std::string_view fieldName, const ClassInfo** owner = nullptr) const {
     for (const ClassInfo* c = this; c; c = c->base)

@@ -4,6 +4,6 @@
 
 namespace engine::native {
 namespace {
-DefaultHook deliverEveryFrame(FramePhase::Pump, [] { NativeLayer::Pump(); });
+DefaultHook deliverEveryFrame(FramePhase::Pump, HookRank::Native, "native", [] { NativeLayer::Pump(); });
 }
 }  // namespace engine::native

@@ -4,6 +4,6 @@
 
 namespace engine::net {
 namespace {
-DefaultHook pumpEveryFrame(FramePhase::Pump, [] { HttpClient::Pump(); });
+DefaultHook pumpEveryFrame(FramePhase::Pump, HookRank::Network, "network", [] { HttpClient::Pump(); });
 }
 }  // namespace engine::net

@@ -71,7 +71,7 @@ std::unique_ptr<PreviewWindow> PreviewWindow::Open(Engine& engine, ScreenCapture
   sdl->RenderPresent(w->renderer_);
 
   PreviewWindow* self = w.get();
-  w->hook_ = engine.AddHook(FramePhase::Pump, [self] { self->PumpEvents(); });
+  w->hook_ = engine.AddHook(FramePhase::Pump, HookRank::Window, "window", [self] { self->PumpEvents(); });
   capture.SetViewer([self](const FrameRenderer& frame) { self->Show(frame); });
   Log::InfoFormat("preview window {0}x{1} for a {2}x{3} screen", w->windowW_, w->windowH_, sw, sh);
   return w;

@@ -10,7 +10,7 @@ ScreenCapture* g_current = nullptr;
 }
 
 ScreenCapture::ScreenCapture(Engine& engine) : engine_(engine), previous_(g_current) {
-  hook_ = engine_.AddHook(FramePhase::Render, [this] { OnRender(); });
+  hook_ = engine_.AddHook(FramePhase::Render, HookRank::Capture, "capture", [this] { OnRender(); });
   g_current = this;
 }
 

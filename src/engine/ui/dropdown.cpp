@@ -5,6 +5,7 @@
 
 #include "engine/assets/template.h"
 #include "engine/assets/texture.h"
+#include "engine/core/object_clone.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/button.h"
@@ -116,7 +117,7 @@ void Dropdown::Show() {
     });
     blocker_ = Ref<SceneObject>(blocker);
   }
-  SceneObject* list = Template::Clone(tpl->sceneObject(), tpl->parent());
+  SceneObject* list = CloneSceneObject(tpl->sceneObject(), tpl->parent());
   list->SetName("Dropdown List");
   auto* lc = list->GetComponent<Canvas>() ? list->GetComponent<Canvas>() : list->AddComponent<Canvas>();
   lc->overrideSorting = true;
@@ -130,7 +131,7 @@ void Dropdown::Show() {
   const Vector2 firstPos = firstRect ? firstRect->anchoredPosition() : Vector2{0, 0};
   const float step = firstRect ? firstRect->rect().height : 0;
   for (size_t i = 0; i < options.size(); ++i) {
-    SceneObject* item = i == 0 ? first->sceneObject() : Template::Clone(first->sceneObject(), first->parent());
+    SceneObject* item = i == 0 ? first->sceneObject() : CloneSceneObject(first->sceneObject(), first->parent());
     // One below the other, from the template item's place down.
     if (auto* ir = dynamic_cast<UiRect*>(item->transform()))
       ir->SetAnchoredPosition(Vector2{firstPos.x, firstPos.y - step * static_cast<float>(i)});

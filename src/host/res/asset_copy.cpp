@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/object_clone.h"
 #include "engine/assets/asset.h"
 #include "engine/assets/template.h"
 #include "engine/core/scene_object.h"
@@ -18,7 +19,7 @@ engine::Object* MakeInstanceCopy(engine::Object* original) {
     return made;
   }
   if (auto* asset = dynamic_cast<engine::Asset*>(original)) return asset->Clone();
-  if (auto* object = dynamic_cast<engine::SceneObject*>(original)) return engine::Template::Clone(object, nullptr);
+  if (auto* object = dynamic_cast<engine::SceneObject*>(original)) return engine::CloneSceneObject(object, nullptr);
   throw std::runtime_error("Objects of this kind cannot be copied: " + original->name());
 }
 

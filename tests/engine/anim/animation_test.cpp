@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/object_clone.h"
 #include "engine/anim/animation.h"
 #include "engine/assets/template.h"
 #include "engine/core/engine.h"
@@ -284,7 +285,7 @@ TEST(AnimationTemplate, LogoAnimationPlaysItselfAndRaisesItsEndEvent) {
   EXPECT_EQ(seen, (std::vector<std::string>{"logo_end"}));
   EXPECT_NEAR(logo->transform()->localScale().x, 1, 1e-4);
   EXPECT_FALSE(logo->GetComponent<Animation>()->isPlaying());
-  SceneObject* copy = Template::Clone(logo, nullptr);
+  SceneObject* copy = CloneSceneObject(logo, nullptr);
   EXPECT_EQ(copy->GetComponent<Animation>()->GetClipCount(), 1);
   // A bad clip in a template is refused with its place.
   EXPECT_EQ(Template::Instantiate(Json::parse(R"({"components": [{"type": "Engine.Animation",

@@ -2,6 +2,7 @@
 // without leaving anything behind, and cloning.
 #include <gtest/gtest.h>
 
+#include "engine/core/object_clone.h"
 #include "engine/assets/package.h"
 #include "engine/assets/template.h"
 #include "engine/core/application.h"
@@ -99,7 +100,7 @@ TEST(Template, FieldsReachComponentsWhoseObjectBaseIsNotFirst) {
   EXPECT_FALSE(c->enabled());
   EXPECT_EQ(c->pad[0], 1);
   EXPECT_EQ(c->pad[3], 4);
-  SceneObject* copy = Template::Clone(o, nullptr);
+  SceneObject* copy = CloneSceneObject(o, nullptr);
   auto* cc = copy->GetComponent<templatetest::Offset>();
   ASSERT_NE(cc, nullptr);
   EXPECT_EQ(cc->value, 5);
@@ -118,7 +119,7 @@ TEST(Template, CloneCopiesFlagsPlacementComponentsAndChildren) {
   SceneObject* child = SceneObject::Create("child");
   child->transform()->SetParent(root->transform());
   child->SetActive(false);
-  SceneObject* copy = Template::Clone(root, nullptr);
+  SceneObject* copy = CloneSceneObject(root, nullptr);
   ASSERT_NE(copy, root);
   EXPECT_EQ(copy->name(), "root");
   EXPECT_EQ(copy->tag(), "Keep");

@@ -82,6 +82,40 @@ TEST_F(FrameLoop, StepsRunInTheDocumentedOrder) {
                                              "task:eof", "end"}));
 }
 
+// The subsystems' own hooks run in their named ranks, whatever order their files were linked in.
+TEST_F(FrameLoop, SubsystemHooksRunInTheirNamedOrder) {
+  auto names = [&](FramePhase phase) {
+    std::vector<std::string> out;
+    for (const char* n : engine.HookNames(phase)) out.push_back(n);
+    return out;
+  };
+  EXPECT_EQ(names(FramePhase::Pump), (std::vector<std::string>{"network", "native", "catalog"}));
+  EXPECT_EQ(names(FramePhase::Animate), (std::vector<std::string>{"animation", "audio"}));
+  EXPECT_EQ(names(FramePhase::FrameEnd), (std::vector<std::string>{"analytics"}));
+}
+
+// Rank first, then the order added; a hook added while hooks run takes its place from the next frame
+// on, and runs once per frame even when its rank is below the hook that added it.
+TEST_F(FrameLoop, HooksRunByRankThenInTheOrderAdded) {
+  std::vector<std::string> order;
+  engine.AddHook(FramePhase::Render, HookRank::Default, "late", [&] {
+    order.push_back("late");
+    static bool added = false;
+    if (!added) {
+      added = true;
+      engine.AddHook(FramePhase::Render, HookRank::Network, "added", [&] { order.push_back("added"); });
+    }
+  });
+  engine.AddHook(FramePhase::Render, HookRank::Capture, "capture-1", [&] { order.push_back("capture-1"); });
+  engine.AddHook(FramePhase::Render, HookRank::Capture, "capture-2", [&] { order.push_back("capture-2"); });
+  engine.AddHook(FramePhase::Render, HookRank::Window, "window", [&] { order.push_back("window"); });
+  engine.Step();
+  EXPECT_EQ(order, (std::vector<std::string>{"window", "capture-1", "capture-2", "late"}));
+  order.clear();
+  engine.Step();
+  EXPECT_EQ(order, (std::vector<std::string>{"added", "window", "capture-1", "capture-2", "late"}));
+}
+
 // End-of-frame tasks still see what was destroyed during the frame; it goes away after them.
 TEST_F(FrameLoop, EndOfFrameTasksRunBeforeDestroyedObjectsGoAway) {
   SceneObject* runner = SceneObject::Create("runner");
