@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/assets/sound_memory_file.h"
+#include "engine/audio/sound_format.h"
 
 namespace engine {
 
@@ -26,8 +27,8 @@ AudioClip* AudioClip::Decode(std::string bytes, std::string& error) {
     return nullptr;
   }
   sf_close(sf);
-  if (info.channels <= 0 || info.samplerate <= 0) {
-    error = "audio file without channels or sample rate";
+  if (std::string problem = audio::SoundFormatProblem(info.channels, info.samplerate, info.frames); !problem.empty()) {
+    error = "the audio file " + problem;
     return nullptr;
   }
   return new AudioClip(std::move(bytes), info.channels, info.samplerate, static_cast<long long>(info.frames));

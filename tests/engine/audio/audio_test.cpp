@@ -5,9 +5,12 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/assets/audio_clip.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/mixer.h"
+#include "engine/audio/sound_format.h"
+#include "engine/audio/voice.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "support/test_support.h"
@@ -31,6 +34,46 @@ std::string SineWav(int rate, int channels, double seconds, double amplitude, co
   for (int i = 0; i < frames; ++i)
     for (int c = 0; c < channels; ++c)
       data[static_cast<size_t>(i * channels + c)] = static_cast<float>(amplitude * std::sin(2 * M_PI * 440.0 * i / rate));
+  sf_writef_float(f, data.data(), frames);
+  sf_close(f);
+  return hearth::test::ReadFile(path);
+}
+
+// A PCM WAV written by hand, so that it may declare what libsndfile would never write: `channels` at
+// `rate` Hz, `frames` frames of 8-bit silence.
+std::string DeclaredWav(int channels, int rate, int frames) {
+  auto u16 = [](std::string& s, uint32_t v) { s += char(v & 0xff), s += char((v >> 8) & 0xff); };
+  auto u32 = [&](std::string& s, uint32_t v) { u16(s, v & 0xffff), u16(s, v >> 16); };
+  const uint32_t block = static_cast<uint32_t>(channels), data = block * static_cast<uint32_t>(frames);
+  std::string w = "RIFF";
+  u32(w, 36 + data);
+  w += "WAVEfmt ";
+  u32(w, 16);
+  u16(w, 1);  // PCM
+  u16(w, static_cast<uint32_t>(channels));
+  u32(w, static_cast<uint32_t>(rate));
+  u32(w, static_cast<uint32_t>(rate) * block);
+  u16(w, block);
+  u16(w, 8);
+  w += "data";
+  u32(w, data);
+  w.append(data, char(0x80));
+  return w;
+}
+
+// A float WAV of `frames` stereo frames whose left sample is the frame's index and right its negative,
+// scaled by `scale`: every output sample tells which clip frame it came from.
+std::string RampWav(int rate, int channels, int frames, float scale, const hearth::test::TempDir& dir) {
+  auto path = (dir.path() / ("ramp" + std::to_string(rate) + "_" + std::to_string(channels) + ".wav")).string();
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  EXPECT_NE(f, nullptr);
+  std::vector<float> data(static_cast<size_t>(frames * channels));
+  for (int i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c) data[static_cast<size_t>(i * channels + c)] = (c % 2 ? -1.f : 1.f) * scale * static_cast<float>(i + 1);
   sf_writef_float(f, data.data(), frames);
   sf_close(f);
   return hearth::test::ReadFile(path);
@@ -101,6 +144,103 @@ TEST_F(Audio, SoundDataReadsFormatsAndRefusesWhatIsNotSound) {
 }
 
 // The compressed formats the sample content ships decode to their length, rate and channels.
+// A clip that declares hundreds of channels at megahertz would cost the mixer that much work on every
+// frame it plays: such files are refused when they are read, by the clip asset and by the sound alike.
+TEST_F(Audio, ChannelsAndRatesOutsideTheBoundsAreRefusedWhenRead) {
+  struct Case {
+    int channels, rate;
+    const char* problem;  // empty: accepted
+  } cases[] = {
+      {265, 3200000, "declares 265 channels; 1 to 8 can be played"},
+      {9, 48000, "declares 9 channels; 1 to 8 can be played"},
+      {2, 3200000, "declares a rate of 3200000 Hz; 8000 to 192000 Hz can be played"},
+      {2, 192001, "declares a rate of 192001 Hz"},
+      {1, 7999, "declares a rate of 7999 Hz"},
+      {1, 8000, ""},
+      {8, 192000, ""},
+      {kMaxSoundChannels, kMinSoundRate, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string wav = DeclaredWav(c.channels, c.rate, 8);
+    std::string error;
+    auto sound = SoundData::FromBytes(wav, "hostile.wav", error);
+    std::string clipError;
+    std::unique_ptr<AudioClip> clip(AudioClip::Decode(wav, clipError));
+    if (*c.problem == 0) {
+      ASSERT_TRUE(sound) << c.channels << " " << c.rate << ": " << error;
+      EXPECT_EQ(sound->channels(), c.channels);
+      EXPECT_EQ(sound->frequency(), c.rate);
+      EXPECT_EQ(sound->frames(), 8);
+      EXPECT_TRUE(clip) << clipError;
+      continue;
+    }
+    EXPECT_FALSE(sound) << c.channels << " " << c.rate;
+    EXPECT_NE(error.find("'hostile.wav' " + std::string(c.problem)), std::string::npos) << error;
+    EXPECT_FALSE(clip) << c.channels << " " << c.rate;
+    EXPECT_NE(clipError.find(c.problem), std::string::npos) << clipError;
+  }
+  // A clip made by hand with such a format is refused when its sound is made.
+  AudioClip hand(DeclaredWav(2, 48000, 8), 265, 3200000, 8);
+  std::string error;
+  EXPECT_FALSE(SoundData::FromClip(hand, error));
+  EXPECT_NE(error.find("declares 265 channels"), std::string::npos) << error;
+}
+
+// A looping clip of a few frames costs what it plays: the decoder is asked for the frames heard (the
+// clip's rate times the time), never for a whole piece per pass through the clip.
+TEST_F(Audio, ALoopedShortClipCostsWhatItPlays) {
+  struct Case {
+    int rate, channels;
+  } cases[] = {{192000, 8}, {48000, 2}, {44100, 1}};
+  for (const Case& c : cases) {
+    Voice voice(Sound(RampWav(c.rate, c.channels, 8, 0.01f, dir)), true);
+    std::vector<float> out(48000 * 2, 0.f);
+    for (int part = 0; part < 10; ++part) voice.MixInto(out.data() + part * 4800 * 2, 4800, 48000, 1, 1);
+    const int64_t heard = c.rate;  // one second of the clip's frames
+    EXPECT_GE(voice.framesDecoded(), heard - 4096) << c.rate;
+    EXPECT_LE(voice.framesDecoded(), heard + 2 * 4096) << c.rate;
+    EXPECT_FALSE(voice.ended());
+    float peak = 0;
+    for (float v : out) peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.03f) << c.rate << ": the loop is heard";
+  }
+  // Straight from the decoder, the output is the clip frame after frame, wrapping without a gap.
+  Voice voice(Sound(RampWav(48000, 2, 8, 0.01f, dir)), true);
+  std::vector<float> out(5000 * 2, 0.f);
+  voice.MixInto(out.data(), 5000, 48000, 1, 1);
+  for (size_t i = 0; i < 5000; ++i) {
+    const float want = 0.01f * static_cast<float>(i % 8 + 1);
+    ASSERT_FLOAT_EQ(out[i * 2], want) << i;
+    ASSERT_FLOAT_EQ(out[i * 2 + 1], -want) << i;
+  }
+  EXPECT_NEAR(voice.seconds(), (5000 % 8) / 48000.0, 1e-9);
+}
+
+// Nothing is decoded for an output that hears nothing; the first heard frame opens the decoder.
+TEST_F(Audio, ASoundIsDecodedOnlyOnceItIsHeard) {
+  AudioSource* a = Source();
+  a->SetSound(Sound(SineWav(44100, 2, 1, 0.5, dir)));
+  a->Play();
+  Frames(10);
+  ASSERT_NE(a->voice(), nullptr);
+  EXPECT_FALSE(a->voice()->decoding());
+  EXPECT_EQ(a->voice()->framesDecoded(), 0);
+  EXPECT_NEAR(a->time(), 0.2, 1e-6);
+
+  SceneObject::Create("ears")->AddComponent<AudioListener>();
+  std::string error;
+  Mixer::Instance().SetOutput(OpenWavFileOutput((dir.path() / "heard.wav").string(), Mixer::kRate, error));
+  Frames(10);
+  ASSERT_NE(a->voice(), nullptr);
+  EXPECT_TRUE(a->voice()->decoding());
+  EXPECT_NEAR(a->time(), 0.4, 1e-6);
+  ASSERT_TRUE(Mixer::Instance().CloseOutput(error)) << error;
+  // What was heard is the sound itself.
+  Wav w = ReadWav((dir.path() / "heard.wav").string());
+  ASSERT_EQ(w.samples.size(), 10u * 960 * 2);
+  EXPECT_NEAR(Peak(w, 0, w.samples.size()), 0.5f, 0.02f);
+}
+
 TEST_F(Audio, TheSampleContentsMp3AndOggDecode) {
   struct Case {
     const char* file;
