@@ -87,6 +87,8 @@ TEST_F(AudioManagerTest, IdsFollowEachOtherAndTheCacheStartsTheSecondAtOnce) {
   ASSERT_TRUE(StepUntil([&] { return played == 2; }));
   ASSERT_NE(audio->GetAudioSource(a), nullptr);
   EXPECT_TRUE(audio->GetAudioSource(a)->isPlaying());
+  ASSERT_NE(audio->GetAudioSource(a)->voice(), nullptr);
+  EXPECT_FALSE(audio->GetAudioSource(a)->voice()->decoding()) << "nothing hears it: nothing is decoded";
   // Once cached, the clip starts inside the call, with no load.
   bool atOnce = false;
   const int c = audio->PlaySound(kClick, false, nullptr, [&] { atOnce = true; });
