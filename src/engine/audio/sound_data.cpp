@@ -1,7 +1,6 @@
 #include "engine/audio/sound_data.h"
 
 #include "engine/assets/audio_clip.h"
-#include "engine/assets/sound_memory_file.h"
 #include "engine/audio/sound_format.h"
 #include "engine/core/file_read.h"
 
@@ -24,15 +23,13 @@ std::shared_ptr<const SoundData> SoundData::Make(std::string bytes, std::string 
 
 std::shared_ptr<const SoundData> SoundData::FromBytes(std::string bytes, std::string name,
                                                       std::string& error) {
-  MemoryFile io{&bytes};
-  SF_INFO info{};
-  SNDFILE* f = sf_open_virtual(&MemoryReadIo(), SFM_READ, &info, &io);
-  if (!f) {
-    error = "'" + name + "' is not a sound that can be decoded (WAV, OGG, FLAC, MP3): " + sf_strerror(nullptr);
+  SoundHeader h;
+  std::string why;
+  if (!ReadSoundHeader(bytes, h, why)) {
+    error = "'" + name + "' is not a sound that can be decoded (WAV, OGG, FLAC, MP3): " + why;
     return nullptr;
   }
-  sf_close(f);
-  return Make(std::move(bytes), std::move(name), info.channels, info.samplerate, info.frames, error);
+  return Make(std::move(bytes), std::move(name), h.channels, h.rate, h.frames, error);
 }
 
 // The clip's header was read when the clip was made: its format is taken as it stands, and the samples

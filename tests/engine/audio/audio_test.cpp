@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "engine/assets/audio_clip.h"
+#include "engine/assets/sound_memory_file.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/mixer.h"
+#include "engine/audio/ogg_vorbis_header.h"
 #include "engine/audio/sound_format.h"
 #include "engine/audio/voice.h"
 #include "engine/core/engine.h"
@@ -239,6 +241,83 @@ TEST_F(Audio, ASoundIsDecodedOnlyOnceItIsHeard) {
   Wav w = ReadWav((dir.path() / "heard.wav").string());
   ASSERT_EQ(w.samples.size(), 10u * 960 * 2);
   EXPECT_NEAR(Peak(w, 0, w.samples.size()), 0.5f, 0.02f);
+}
+
+// What libsndfile's open reports for `bytes`.
+SoundHeader OpenedHeader(const std::string& bytes) {
+  MemoryFile io{&bytes};
+  SF_INFO info{};
+  SNDFILE* f = sf_open_virtual(&MemoryReadIo(), SFM_READ, &info, &io);
+  EXPECT_NE(f, nullptr);
+  if (f) sf_close(f);
+  return {info.channels, info.samplerate, info.frames};
+}
+
+std::string EncodedFile(int format, int rate, int channels, double seconds, const hearth::test::TempDir& dir) {
+  auto path = (dir.path() / ("enc" + std::to_string(format) + "_" + std::to_string(rate) + "_" +
+                             std::to_string(channels) + ".ogg")).string();
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = format;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  EXPECT_NE(f, nullptr) << sf_strerror(nullptr);
+  if (!f) return {};
+  const int frames = static_cast<int>(seconds * rate);
+  std::vector<float> data(static_cast<size_t>(frames * channels));
+  for (int i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c) data[static_cast<size_t>(i * channels + c)] = 0.4f * static_cast<float>(std::sin(0.03 * i));
+  sf_writef_float(f, data.data(), frames);
+  sf_close(f);
+  return hearth::test::ReadFile(path);
+}
+
+// An Ogg Vorbis clip's format is read from its pages, not by opening the decoder (which builds its
+// codebooks): the same channels, rate and length as the decoder reports; other files go to the decoder.
+TEST_F(Audio, AnOggVorbisHeaderIsReadFromItsPagesAsTheDecoderReadsIt) {
+  std::vector<std::string> files = {
+      hearth::test::ReadFile(HEARTH_SOURCE_DIR "/content/Assets/Res/Audio/Sfx_entrance.ogg"),
+      EncodedFile(SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2, 0.4, dir),
+      EncodedFile(SF_FORMAT_OGG | SF_FORMAT_VORBIS, 22050, 1, 1.3, dir),
+      EncodedFile(SF_FORMAT_OGG | SF_FORMAT_VORBIS, 48000, 6, 0.05, dir),
+      EncodedFile(SF_FORMAT_OGG | SF_FORMAT_VORBIS, 8000, 1, 3.0, dir),
+  };
+  for (size_t i = 0; i < files.size(); ++i) {
+    SoundHeader peeked;
+    ASSERT_TRUE(ReadOggVorbisHeader(files[i], peeked)) << i;
+    const SoundHeader opened = OpenedHeader(files[i]);
+    EXPECT_EQ(peeked.channels, opened.channels) << i;
+    EXPECT_EQ(peeked.rate, opened.rate) << i;
+    EXPECT_EQ(peeked.frames, opened.frames) << i;
+    // And it decodes when heard: the voice opens the decoder and hears the sound.
+    Voice voice(Sound(files[i]), false);
+    std::vector<float> out(4800 * 2, 0.f);
+    voice.MixInto(out.data(), 4800, 48000, 1, 1);
+    EXPECT_TRUE(voice.decoding()) << i;
+    float peak = 0;
+    for (float v : out) peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.1f) << i;
+  }
+  // Not one stream of Vorbis: left to the decoder.
+  SoundHeader h;
+  const std::string vorbis = files[1];
+  const std::vector<std::string> others = {
+      "",
+      SineWav(48000, 2, 0.1, 0.5, dir),
+      EncodedFile(SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 2, 0.2, dir),
+      vorbis.substr(0, 40),  // cut inside the identification header
+      vorbis.substr(0, 58),  // its first page alone
+  };
+  for (size_t i = 0; i < others.size(); ++i) EXPECT_FALSE(ReadOggVorbisHeader(others[i], h)) << i;
+  // A Vorbis stream that claims 200 channels is refused at load as any other file is.
+  std::string hostile = vorbis;
+  hostile[28 + 11] = char(200);  // the identification header's channel count, after a one-segment page header
+  ASSERT_TRUE(ReadOggVorbisHeader(hostile, h));
+  EXPECT_EQ(h.channels, 200);
+  std::string error;
+  std::unique_ptr<AudioClip> clip(AudioClip::Decode(hostile, error));
+  EXPECT_FALSE(clip);
+  EXPECT_NE(error.find("declares 200 channels"), std::string::npos) << error;
 }
 
 TEST_F(Audio, TheSampleContentsMp3AndOggDecode) {
