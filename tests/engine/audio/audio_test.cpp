@@ -279,7 +279,7 @@ TEST_F(Audio, AnOggVorbisHeaderIsReadFromItsPagesAsTheDecoderReadsIt) {
       hearth::test::ReadFile(HEARTH_SOURCE_DIR "/content/Assets/Res/Audio/Sfx_entrance.ogg"),
       EncodedFile(SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2, 0.4, dir),
       EncodedFile(SF_FORMAT_OGG | SF_FORMAT_VORBIS, 22050, 1, 1.3, dir),
-      EncodedFile(SF_FORMAT_OGG | SF_FORMAT_VORBIS, 48000, 6, 0.05, dir),
+      EncodedFile(SF_FORMAT_OGG | SF_FORMAT_VORBIS, 48000, 8, 0.05, dir),  // (libvorbisenc leaks its 6-channel set-up)
       EncodedFile(SF_FORMAT_OGG | SF_FORMAT_VORBIS, 8000, 1, 3.0, dir),
   };
   for (size_t i = 0; i < files.size(); ++i) {
