@@ -1,8 +1,6 @@
 #include "engine/assets/audio_clip.h"
 
-#include <cstring>
-
-#include "engine/assets/sound_memory_file.h"
+#include "engine/audio/sound_format.h"
 
 namespace engine {
 
@@ -17,20 +15,17 @@ Asset* AudioClip::Clone() const {
 }
 
 AudioClip* AudioClip::Decode(std::string bytes, std::string& error) {
-  MemoryFile file{&bytes};
-  SF_INFO info;
-  std::memset(&info, 0, sizeof info);
-  SNDFILE* sf = sf_open_virtual(&MemoryReadIo(), SFM_READ, &info, &file);
-  if (!sf) {
-    error = std::string("not an audio file: ") + sf_strerror(nullptr);
+  audio::SoundHeader h;
+  std::string why;
+  if (!audio::ReadSoundHeader(bytes, h, why)) {
+    error = "not an audio file: " + why;
     return nullptr;
   }
-  sf_close(sf);
-  if (info.channels <= 0 || info.samplerate <= 0) {
-    error = "audio file without channels or sample rate";
+  if (std::string problem = audio::SoundFormatProblem(h.channels, h.rate, h.frames); !problem.empty()) {
+    error = "the audio file " + problem;
     return nullptr;
   }
-  return new AudioClip(std::move(bytes), info.channels, info.samplerate, static_cast<long long>(info.frames));
+  return new AudioClip(std::move(bytes), h.channels, h.rate, static_cast<long long>(h.frames));
 }
 
 }  // namespace engine

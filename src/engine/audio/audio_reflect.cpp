@@ -2,6 +2,7 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/mixer.h"
+#include "engine/audio/timeline_audio_tracks.h"
 #include "engine/lua/bind.h"
 
 namespace engine::audio {
@@ -43,6 +44,16 @@ HEARTH_REGISTER {
       .base<Behaviour>()
       .staticProperty<&ListenerVolume, &SetListenerVolume>("volume")
       .staticProperty<&ListenerPaused, &SetListenerPaused>("pause");
+
+  ClassBuilder<TimelineAudioTracks>("Engine.TimelineAudioTracks")
+      .base<Behaviour>()
+      .method<&TimelineAudioTracks::AddTrack>("AddTrack")
+      .property<&TimelineAudioTracks::trackCount>("trackCount")
+      .method<&TimelineAudioTracks::TrackOutput>("TrackOutput")
+      .method<&TimelineAudioTracks::TrackMuted>("TrackMuted")
+      .method<&TimelineAudioTracks::SetTrackMuted>("SetTrackMuted")
+      .method<&TimelineAudioTracks::SetAudioTracksMuted>("SetAudioTracksMuted")
+      .method<&TimelineAudioTracks::RebuildGraph>("RebuildGraph");
 }
 
 }  // namespace engine::audio

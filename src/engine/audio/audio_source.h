@@ -46,6 +46,8 @@ class AudioSource : public Behaviour {
   void MixInto(float* out, size_t frames, int rate, float master);
   void Skip(size_t frames, int rate);
   bool HasVoices() const { return main_ || !oneShots_.empty(); }
+  // The clip's voice while it plays or is paused (null when stopped or ended).
+  const Voice* voice() const { return main_.get(); }
 
   void Start() override;
   void OnDisable() override;

@@ -1,36 +1,42 @@
 #include "engine/audio/sound_data.h"
 
 #include "engine/assets/audio_clip.h"
-#include "engine/assets/sound_memory_file.h"
+#include "engine/audio/sound_format.h"
 #include "engine/core/file_read.h"
 
 namespace engine::audio {
 
-std::shared_ptr<const SoundData> SoundData::FromBytes(std::string bytes, std::string name,
-                                                      std::string& error) {
+std::shared_ptr<const SoundData> SoundData::Make(std::string bytes, std::string name, int channels, int frequency,
+                                                 int64_t frames, std::string& error) {
+  if (std::string problem = SoundFormatProblem(channels, frequency, frames); !problem.empty()) {
+    error = "'" + name + "' " + problem;
+    return nullptr;
+  }
   std::shared_ptr<SoundData> data(new SoundData());
   data->bytes_ = std::move(bytes);
   data->name_ = std::move(name);
-  MemoryFile io{&data->bytes_};
-  SF_INFO info{};
-  SNDFILE* f = sf_open_virtual(&MemoryReadIo(), SFM_READ, &info, &io);
-  if (!f) {
-    error = "'" + data->name_ + "' is not a sound that can be decoded (WAV, OGG, FLAC, MP3): " + sf_strerror(nullptr);
-    return nullptr;
-  }
-  sf_close(f);
-  if (info.channels <= 0 || info.samplerate <= 0 || info.frames < 0) {
-    error = "'" + data->name_ + "' has no playable sound data";
-    return nullptr;
-  }
-  data->channels_ = info.channels;
-  data->frequency_ = info.samplerate;
-  data->frames_ = info.frames;
+  data->channels_ = channels;
+  data->frequency_ = frequency;
+  data->frames_ = frames;
   return data;
 }
 
+std::shared_ptr<const SoundData> SoundData::FromBytes(std::string bytes, std::string name,
+                                                      std::string& error) {
+  SoundHeader h;
+  std::string why;
+  if (!ReadSoundHeader(bytes, h, why)) {
+    error = "'" + name + "' is not a sound that can be decoded (WAV, OGG, FLAC, MP3): " + why;
+    return nullptr;
+  }
+  return Make(std::move(bytes), std::move(name), h.channels, h.rate, h.frames, error);
+}
+
+// The clip's header was read when the clip was made: its format is taken as it stands, and the samples
+// wait for the first frame that is heard.
 std::shared_ptr<const SoundData> SoundData::FromClip(const AudioClip& clip, std::string& error) {
-  return FromBytes(clip.bytes(), clip.path().empty() ? clip.name() : clip.path(), error);
+  return Make(clip.bytes(), clip.path().empty() ? clip.name() : clip.path(), clip.channels(), clip.frequency(),
+              clip.samples(), error);
 }
 
 std::shared_ptr<const SoundData> SoundData::FromFile(const std::string& path, std::string& error) {

@@ -1,5 +1,6 @@
 #pragma once
-// An encoded sound held in memory (WAV, OGG, FLAC, MP3), checked once and decoded only while it plays.
+// An encoded sound held in memory (WAV, OGG, FLAC, MP3): its header is read once, and its samples are
+// decoded only while it is heard.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,9 +14,10 @@ namespace engine::audio {
 
 class SoundData {
  public:
-  // Reads the format of `bytes`; nullptr with `error` set when they are not a sound libsndfile can decode.
+  // Reads the format of `bytes`; nullptr with `error` set when they are not a sound libsndfile can decode,
+  // or declare channels or a rate outside sound_format.h's bounds.
   static std::shared_ptr<const SoundData> FromBytes(std::string bytes, std::string name, std::string& error);
-  // The sound of an audio clip asset (its encoded bytes, copied).
+  // The sound of an audio clip asset (its encoded bytes, copied; its header as the clip read it).
   static std::shared_ptr<const SoundData> FromClip(const AudioClip& clip, std::string& error);
   static std::shared_ptr<const SoundData> FromFile(const std::string& path, std::string& error);
 
@@ -28,6 +30,8 @@ class SoundData {
 
  private:
   SoundData() = default;
+  static std::shared_ptr<const SoundData> Make(std::string bytes, std::string name, int channels, int frequency,
+                                               int64_t frames, std::string& error);
   std::string name_;
   std::string bytes_;
   int channels_ = 0;

@@ -6,18 +6,14 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/core/log.h"
+
 namespace engine::audio {
 namespace {
 constexpr long kPiece = 4096;  // frames decoded at a time
 }
 
-Voice::Voice(std::shared_ptr<const SoundData> data, bool loop) : data_(data), stream_(std::move(data)), loop_(loop) {
-  int err = 0;
-  converter_ = src_callback_new(&Voice::Supply, SRC_LINEAR, 2, &err, this);
-  if (!converter_) throw std::runtime_error(std::string("cannot start a rate converter: ") + src_strerror(err));
-  if (data_->channels() != 2) decoded_.resize(static_cast<size_t>(kPiece * data_->channels()));
-  stereo_.resize(kPiece * 2);
-}
+Voice::Voice(std::shared_ptr<const SoundData> data, bool loop) : data_(std::move(data)), loop_(loop) {}
 
 Voice::~Voice() {
   if (converter_) src_delete(converter_);
@@ -32,30 +28,61 @@ void Voice::SetSeconds(double seconds) {
   repositionPending_ = true;
 }
 
+// The decoder and its buffers, at the first frame that is heard. A sound whose bytes do not decode
+// (its header was read, so this is rare) ends with one error line.
+bool Voice::Open() {
+  try {
+    stream_ = std::make_unique<SoundStream>(data_);
+  } catch (const std::exception& e) {
+    Log::Error(e.what());
+    ended_ = true;
+    return false;
+  }
+  if (data_->channels() != 2) decoded_.resize(static_cast<size_t>(kPiece * data_->channels()));
+  stereo_.resize(kPiece * 2);
+  repositionPending_ = true;
+  return true;
+}
+
 void Voice::Reposition() {
   repositionPending_ = false;
-  stream_.Seek(static_cast<int64_t>(position_));
-  src_reset(converter_);
+  stream_->Seek(static_cast<int64_t>(position_));
+  if (converter_) src_reset(converter_);
   pieceAt_ = pieceLength_ = 0;
 }
 
-// Decodes the next piece as stereo; at the end of the clip a looping voice starts again.
+// Decodes the next piece as stereo. Reads never ask past the clip's last frame (the decoder would clear
+// the rest of the piece, work in proportion to the piece, not to the clip); a looping voice starts again
+// at the end and goes on filling, so a clip of a few frames costs what it plays.
 long Voice::Fill() {
   const int ch = data_->channels();
+  const int64_t total = data_->frames();
   // Stereo decodes straight into the piece; other layouts go through the clip's own channels.
   float* into = ch == 2 ? stereo_.data() : decoded_.data();
-  int64_t n = stream_.Read(into, kPiece);
-  if (n == 0 && loop_ && data_->frames() > 0) {
-    stream_.Seek(0);
-    n = stream_.Read(into, kPiece);
+  long filled = 0;
+  bool rewoundEmpty = false;  // rewound, and nothing read since
+  while (filled < kPiece && total > 0) {
+    const int64_t left = total - stream_->position();
+    int64_t n = 0;
+    if (left > 0) {
+      const int64_t want = std::min<int64_t>(kPiece - filled, left);
+      n = stream_->Read(into + static_cast<size_t>(filled) * static_cast<size_t>(ch), want);
+      framesAsked_ += want;
+      filled += static_cast<long>(n);
+      if (n > 0) rewoundEmpty = false;
+      if (n == want) continue;  // the piece is full, or the clip is at its last frame
+    }
+    // The end of the clip, or of its data when that is shorter than the header said.
+    if (!loop_ || rewoundEmpty || !stream_->Seek(0)) break;
+    rewoundEmpty = true;
   }
-  if (ch == 2) return static_cast<long>(n);
-  for (int64_t i = 0; i < n; ++i) {
+  if (ch == 2) return filled;
+  for (long i = 0; i < filled; ++i) {
     const float* f = &decoded_[static_cast<size_t>(i * ch)];
     stereo_[static_cast<size_t>(i * 2)] = f[0];
     stereo_[static_cast<size_t>(i * 2 + 1)] = ch > 1 ? f[1] : f[0];
   }
-  return static_cast<long>(n);
+  return filled;
 }
 
 long Voice::Supply(void* self, float** data) {
@@ -66,11 +93,22 @@ long Voice::Supply(void* self, float** data) {
 
 void Voice::MixInto(float* out, size_t frames, int rate, float gain, float pitch) {
   if (ended_ || frames == 0) return;
+  if (!stream_ && !Open()) return;
   const double step = data_->frequency() * static_cast<double>(pitch) / rate;  // clip frames per output frame
   const bool direct = step == 1.0;
   if (direct != direct_) {
     // Switching between straight copy and conversion: start both from the play position.
     direct_ = direct;
+    repositionPending_ = true;
+  }
+  if (!direct && step > 0 && !converter_) {
+    int err = 0;
+    converter_ = src_callback_new(&Voice::Supply, SRC_LINEAR, 2, &err, this);
+    if (!converter_) {
+      Log::Error(std::string("cannot start a rate converter: ") + src_strerror(err));
+      ended_ = true;
+      return;
+    }
     repositionPending_ = true;
   }
   if (repositionPending_) Reposition();

@@ -1,5 +1,7 @@
 #pragma once
-// One sound playing: a decoder, a rate converter for clip rate and pitch, and its play position.
+// One sound playing: its play position, and, once it is first heard, a decoder and a rate converter for
+// clip rate and pitch. A voice that is never heard (the null output only skips) never decodes.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -28,18 +30,25 @@ class Voice {
   void SetSeconds(double seconds);
   const std::shared_ptr<const SoundData>& data() const { return data_; }
 
+  // The work done so far: whether a decoder was opened, and the clip frames asked of it (each costs the
+  // clip's channels in samples). Frames asked never run past what the clip holds.
+  bool decoding() const { return stream_ != nullptr; }
+  int64_t framesDecoded() const { return framesAsked_; }
+
  private:
   static long Supply(void* self, float** data);
+  bool Open();
   long Fill();
   void Reposition();
 
   std::shared_ptr<const SoundData> data_;
-  SoundStream stream_;
+  std::unique_ptr<SoundStream> stream_;
   SRC_STATE* converter_ = nullptr;
   std::vector<float> decoded_;  // the clip's channels
   std::vector<float> stereo_;   // what the converter is given
   std::vector<float> scratch_;  // converted frames before mixing
   double position_ = 0;         // in clip frames
+  int64_t framesAsked_ = 0;
   bool loop_ = false;
   bool ended_ = false;
   bool repositionPending_ = false;

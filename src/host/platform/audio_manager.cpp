@@ -11,35 +11,75 @@ namespace Common::Utils {
 
 using engine::audio::AudioSource;
 
+namespace {
+
+// An instantiating load hands each caller its own copy, unless the key's handle was made by a plain load
+// elsewhere: then the caller gets the handle's shared asset, which is not the caller's to free.
+bool IsOwnCopy(const std::string& key, const engine::AudioClip* clip) {
+  auto& handles = ResManager::Instance()->m_dictCatalogAssetInfo;
+  auto it = handles.find(key);
+  return !(it != handles.end() && it->second && it->second->ResultObject() == clip);
+}
+
+void DeleteClip(engine::Ref<engine::AudioClip>& clip) {
+  if (engine::AudioClip* c = clip.get()) delete c;
+  clip = nullptr;
+}
+
+}  // namespace
+
 // Set-up: the music source and the listener on the global object; the pool, map, list and cache are empty.
 void AudioManager::Init() {
   m_audioSource = GlobalObject()->AddComponent<AudioSource>();
   m_audioListener = GlobalObject()->AddComponent<engine::audio::AudioListener>();
 }
 
+// The cached clips and the music's clip are the manager's own copies.
+AudioManager::~AudioManager() {
+  for (auto& [key, clip] : m_CacheClip) DeleteClip(clip);
+  DeleteClip(m_musicClip);
+}
+
 void AudioManager::PlayBGM(const std::string& path, bool loop) {
-  // 1. The previous music clip goes.
+  // 1. The previous music clip's load goes.
   ResManager::Instance()->AUnload(Refer(m_audioSource.get()));
-  // 2-3. The new one arrives later. The clip is shared, not copied: a source keeps its own decoded copy
-  // of the bytes, and a copy per play would be an asset nobody frees.
+  // 2-3. The new clip arrives later, as the music's own copy; the previous copy is freed once the source
+  // has let go of it.
+  engine::Ref<AudioManager> self = this;
   engine::Ref<AudioSource> source = m_audioSource;
   ResManager::Instance()->AAS_Load<engine::AudioClip>(
       path, Refer(m_audioSource.get()),
-      [source, path, loop](engine::AudioClip* clip) {
-        if (!source || !clip) return;
+      [self, source, path, loop](engine::AudioClip* clip) {
+        if (!clip) return;
+        const bool own = IsOwnCopy(path, clip);
+        if (!self || !source) {
+          if (own) engine::Object::Destroy(clip);
+          return;
+        }
         source->SetClip(clip);
         source->SetLoop(loop);
         source->Play();
+        if (self->m_musicClip.get() != clip) {
+          if (engine::AudioClip* previous = self->m_musicClip.get()) engine::Object::Destroy(previous);
+          self->m_musicClip = own ? clip : nullptr;
+        }
         engine::Log::Info("AudioManager PlayBGM " + path);
       },
-      CatalogAssetLoadType::LoadAsset, false, false);
+      CatalogAssetLoadType::LoadAssetInstantiate, false, false);
 }
 
-// Off and on again.
+// Off and on again. A source that is switched off stops, so the music is started again where it was:
+// from its position when it was playing or paused, from the start when it had stopped or ended.
 void AudioManager::ResumeBGM() {
-  if (!m_audioSource) return;
-  m_audioSource->SetEnabled(false);
-  m_audioSource->SetEnabled(true);
+  AudioSource* music = m_audioSource.get();
+  if (!music) return;
+  const bool hadVoice = music->voice() != nullptr;
+  const double at = music->time();
+  music->SetEnabled(false);
+  music->SetEnabled(true);
+  if (!music->sound()) return;
+  music->Play();
+  if (hadVoice) music->SetTime(at);
 }
 
 void AudioManager::StopBGM() {
@@ -57,6 +97,18 @@ AudioSource* AudioManager::TakeSource() {
   return s;
 }
 
+engine::AudioClip* AudioManager::CacheArrived(const std::string& path, engine::AudioClip* clip) {
+  const bool own = IsOwnCopy(path, clip);
+  engine::Ref<engine::AudioClip>& cached = m_CacheClip[path];
+  if (cached) {
+    if (own && cached.get() != clip) engine::Object::Destroy(clip);
+    return cached.get();
+  }
+  // The cache keeps only its own copies: a shared asset goes with its load, so the cache copies it.
+  cached = own ? clip : static_cast<engine::AudioClip*>(clip->Clone());
+  return clip;
+}
+
 int AudioManager::PlaySound(const std::string& path, bool loop, std::function<void()> cb, std::function<void()> playCb) {
   // 1-2. A source under a new id.
   AudioSource* source = TakeSource();
@@ -69,44 +121,59 @@ int AudioManager::PlaySound(const std::string& path, bool loop, std::function<vo
     if (playCb) playCb();
     return id;
   }
-  // 4. Otherwise it is loaded under the source as owner.
+  // 4. Otherwise it is loaded under the source as owner; its copy becomes the cache's clip, which
+  // outlives the load (the effect's end releases the load).
+  engine::Ref<AudioManager> self = this;
   ResManager::Instance()->AAS_Load<engine::AudioClip>(
       path, Refer(source),
-      [this, id, path, loop, cb = std::move(cb), playCb = std::move(playCb)](engine::AudioClip* clip) mutable {
+      [self, id, path, loop, cb = std::move(cb), playCb = std::move(playCb)](engine::AudioClip* clip) mutable {
         if (!clip) return;
-        StartEffect(id, clip, loop, std::move(cb));
+        if (!self) {
+          if (IsOwnCopy(path, clip)) engine::Object::Destroy(clip);
+          return;
+        }
+        engine::AudioClip* playing = self->CacheArrived(path, clip);
+        self->StartEffect(id, playing, loop, std::move(cb));
         if (playCb) playCb();
         engine::Log::Info("AudioManager PlaySound " + path);
-        if (!m_CacheClip.count(path) || !m_CacheClip[path]) m_CacheClip[path] = clip;
       },
-      CatalogAssetLoadType::LoadAsset, false, false);
+      CatalogAssetLoadType::LoadAssetInstantiate, false, false);
   // 5. The id at once, before the clip has arrived.
   return id;
+}
+
+void AudioManager::PlaySource(AudioSource* source, engine::AudioClip* clip, bool loop) {
+  source->SetVolume(m_soundVolume);
+  source->SetClip(clip);
+  source->SetLoop(loop);
+  source->Play();
 }
 
 void AudioManager::StartEffect(int id, engine::AudioClip* clip, bool loop, std::function<void()> cb) {
   auto it = m_ASDict.find(id);
   if (it == m_ASDict.end() || !it->second) return;
   AudioSource* source = it->second.get();
-  source->SetVolume(m_soundVolume);
-  source->SetClip(clip);
-  source->SetLoop(loop);
-  source->Play();
-  if (!loop) CoroutineController::Start(WaitForEnd(id, source, std::move(cb)));
+  PlaySource(source, clip, loop);
+  if (!loop) {
+    CoroutineController::Start(WaitForEnd(source, [this, id, cb = std::move(cb)] {
+      m_ASDict.erase(id);
+      if (cb) cb();
+    }));
+  }
 }
 
-engine::Task AudioManager::WaitForEnd(int id, engine::Ref<AudioSource> source, std::function<void()> cb) {
+engine::Task AudioManager::WaitForEnd(engine::Ref<AudioSource> source, std::function<void()> ended) {
   while (source && source->isPlaying()) co_await engine::NextFrame();
-  if (source) {
-    ResManager::Instance()->AUnload(Refer(source.get()));
-    m_ASDict.erase(id);
-    const bool pooled = std::find(m_ASPool.begin(), m_ASPool.end(), source) != m_ASPool.end();
-    if (pooled || m_ASPool.size() > 4) engine::Object::Destroy(source.get());
-    else m_ASPool.push_back(source);
-  } else {
-    m_ASDict.erase(id);
-  }
-  if (cb) cb();
+  if (source) ResManager::Instance()->AUnload(Refer(source.get()));
+  std::erase_if(m_3dSources, [&](const engine::Ref<AudioSource>& s) { return !s || s == source; });
+  if (source) PoolOrDestroy(source.get());
+  if (ended) ended();
+}
+
+void AudioManager::PoolOrDestroy(AudioSource* source) {
+  const bool pooled = std::find(m_ASPool.begin(), m_ASPool.end(), source) != m_ASPool.end();
+  if (pooled || m_ASPool.size() > 4) engine::Object::Destroy(source);
+  else m_ASPool.push_back(source);
 }
 
 void AudioManager::StopSound(int soundId) {
@@ -119,11 +186,34 @@ AudioSource* AudioManager::GetAudioSource(int soundId) {
   return it == m_ASDict.end() ? nullptr : it->second.get();
 }
 
-// Loads the clip and logs; nothing is played at the position.
+// Loads the clip (or takes it from the cache) and plays it once as an effect, on a source of the pool
+// without a sound id. The mixer has no positions, so `position` is not used. When the sound ends the
+// source's hold on the clip is released and the source goes back to the pool, as after PlaySound.
 void AudioManager::Play3dSound(const std::string& path, engine::Vector3 /*position*/) {
-  ResManager::Instance()->AAS_Load<engine::AudioClip>(
-      path, Refer(this), [](engine::AudioClip*) {}, CatalogAssetLoadType::LoadAsset, false, false);
   engine::Log::Info("AudioManager PlaySound " + path);
+  AudioSource* source = TakeSource();
+  m_3dSources.push_back(source);
+  auto cached = m_CacheClip.find(path);
+  if (cached != m_CacheClip.end() && cached->second) {
+    PlaySource(source, cached->second.get(), false);
+    CoroutineController::Start(WaitForEnd(source, nullptr));
+    return;
+  }
+  engine::Ref<AudioManager> self = this;
+  engine::Ref<AudioSource> held = source;
+  ResManager::Instance()->AAS_Load<engine::AudioClip>(
+      path, Refer(source),
+      [self, held, path](engine::AudioClip* clip) {
+        if (!clip) return;
+        if (!self) {
+          if (IsOwnCopy(path, clip)) engine::Object::Destroy(clip);
+          return;
+        }
+        engine::AudioClip* playing = self->CacheArrived(path, clip);
+        if (held) self->PlaySource(held.get(), playing, false);
+        CoroutineController::Start(self->WaitForEnd(held, nullptr));
+      },
+      CatalogAssetLoadType::LoadAssetInstantiate, false, false);
 }
 
 void AudioManager::SetMusicVolume(float volume) {
@@ -137,6 +227,8 @@ void AudioManager::SetSoundVolume(float volume) {
   for (auto& s : m_ASPool)
     if (s) s->SetVolume(volume);
   for (auto& [id, s] : m_ASDict)
+    if (s) s->SetVolume(volume);
+  for (auto& s : m_3dSources)
     if (s) s->SetVolume(volume);
   engine::Prefs::SetFloat("SoundVolume", volume);
   CheckAudioListenerMute();

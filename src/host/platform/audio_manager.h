@@ -31,6 +31,7 @@ class AudioManager : public Common::Template::UGlobalSingleton<AudioManager> {
   float m_soundVolume = 1;
   bool m_visibleTimeLineSound = true;
 
+  ~AudioManager() override;
   void Init() override;
 
   void PlayBGM(const std::string& path, bool loop);
@@ -55,8 +56,19 @@ class AudioManager : public Common::Template::UGlobalSingleton<AudioManager> {
 
  private:
   engine::audio::AudioSource* TakeSource();
+  // The clip to play for `path` when `copy` has just arrived: the cache's live clip (the copy is freed),
+  // or the copy, which the cache then keeps (a copy of it when it is a shared asset, not a copy).
+  engine::AudioClip* CacheArrived(const std::string& path, engine::AudioClip* copy);
   void StartEffect(int id, engine::AudioClip* clip, bool loop, std::function<void()> cb);
-  engine::Task WaitForEnd(int id, engine::Ref<engine::audio::AudioSource> source, std::function<void()> cb);
+  void PlaySource(engine::audio::AudioSource* source, engine::AudioClip* clip, bool loop);
+  // Waits until the source stops, then releases its loads and pools or destroys it.
+  engine::Task WaitForEnd(engine::Ref<engine::audio::AudioSource> source, std::function<void()> ended);
+  void PoolOrDestroy(engine::audio::AudioSource* source);
+
+  // The music's own copy of its clip (an instantiating load's copy belongs to whoever asked).
+  engine::Ref<engine::AudioClip> m_musicClip;
+  // Sources playing a Play3dSound effect (not under an id), so that the effect volume reaches them.
+  std::vector<engine::Ref<engine::audio::AudioSource>> m_3dSources;
 };
 
 }  // namespace Common::Utils

@@ -5,9 +5,14 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/assets/audio_clip.h"
+#include "engine/assets/sound_memory_file.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/mixer.h"
+#include "engine/audio/ogg_vorbis_header.h"
+#include "engine/audio/sound_format.h"
+#include "engine/audio/voice.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "support/test_support.h"
@@ -31,6 +36,46 @@ std::string SineWav(int rate, int channels, double seconds, double amplitude, co
   for (int i = 0; i < frames; ++i)
     for (int c = 0; c < channels; ++c)
       data[static_cast<size_t>(i * channels + c)] = static_cast<float>(amplitude * std::sin(2 * M_PI * 440.0 * i / rate));
+  sf_writef_float(f, data.data(), frames);
+  sf_close(f);
+  return hearth::test::ReadFile(path);
+}
+
+// A PCM WAV written by hand, so that it may declare what libsndfile would never write: `channels` at
+// `rate` Hz, `frames` frames of 8-bit silence.
+std::string DeclaredWav(int channels, int rate, int frames) {
+  auto u16 = [](std::string& s, uint32_t v) { s += char(v & 0xff), s += char((v >> 8) & 0xff); };
+  auto u32 = [&](std::string& s, uint32_t v) { u16(s, v & 0xffff), u16(s, v >> 16); };
+  const uint32_t block = static_cast<uint32_t>(channels), data = block * static_cast<uint32_t>(frames);
+  std::string w = "RIFF";
+  u32(w, 36 + data);
+  w += "WAVEfmt ";
+  u32(w, 16);
+  u16(w, 1);  // PCM
+  u16(w, static_cast<uint32_t>(channels));
+  u32(w, static_cast<uint32_t>(rate));
+  u32(w, static_cast<uint32_t>(rate) * block);
+  u16(w, block);
+  u16(w, 8);
+  w += "data";
+  u32(w, data);
+  w.append(data, char(0x80));
+  return w;
+}
+
+// A float WAV of `frames` stereo frames whose left sample is the frame's index and right its negative,
+// scaled by `scale`: every output sample tells which clip frame it came from.
+std::string RampWav(int rate, int channels, int frames, float scale, const hearth::test::TempDir& dir) {
+  auto path = (dir.path() / ("ramp" + std::to_string(rate) + "_" + std::to_string(channels) + ".wav")).string();
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  EXPECT_NE(f, nullptr);
+  std::vector<float> data(static_cast<size_t>(frames * channels));
+  for (int i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c) data[static_cast<size_t>(i * channels + c)] = (c % 2 ? -1.f : 1.f) * scale * static_cast<float>(i + 1);
   sf_writef_float(f, data.data(), frames);
   sf_close(f);
   return hearth::test::ReadFile(path);
@@ -101,6 +146,180 @@ TEST_F(Audio, SoundDataReadsFormatsAndRefusesWhatIsNotSound) {
 }
 
 // The compressed formats the sample content ships decode to their length, rate and channels.
+// A clip that declares hundreds of channels at megahertz would cost the mixer that much work on every
+// frame it plays: such files are refused when they are read, by the clip asset and by the sound alike.
+TEST_F(Audio, ChannelsAndRatesOutsideTheBoundsAreRefusedWhenRead) {
+  struct Case {
+    int channels, rate;
+    const char* problem;  // empty: accepted
+  } cases[] = {
+      {265, 3200000, "declares 265 channels; 1 to 8 can be played"},
+      {9, 48000, "declares 9 channels; 1 to 8 can be played"},
+      {2, 3200000, "declares a rate of 3200000 Hz; 8000 to 192000 Hz can be played"},
+      {2, 192001, "declares a rate of 192001 Hz"},
+      {1, 7999, "declares a rate of 7999 Hz"},
+      {1, 8000, ""},
+      {8, 192000, ""},
+      {kMaxSoundChannels, kMinSoundRate, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string wav = DeclaredWav(c.channels, c.rate, 8);
+    std::string error;
+    auto sound = SoundData::FromBytes(wav, "hostile.wav", error);
+    std::string clipError;
+    std::unique_ptr<AudioClip> clip(AudioClip::Decode(wav, clipError));
+    if (*c.problem == 0) {
+      ASSERT_TRUE(sound) << c.channels << " " << c.rate << ": " << error;
+      EXPECT_EQ(sound->channels(), c.channels);
+      EXPECT_EQ(sound->frequency(), c.rate);
+      EXPECT_EQ(sound->frames(), 8);
+      EXPECT_TRUE(clip) << clipError;
+      continue;
+    }
+    EXPECT_FALSE(sound) << c.channels << " " << c.rate;
+    EXPECT_NE(error.find("'hostile.wav' " + std::string(c.problem)), std::string::npos) << error;
+    EXPECT_FALSE(clip) << c.channels << " " << c.rate;
+    EXPECT_NE(clipError.find(c.problem), std::string::npos) << clipError;
+  }
+  // A clip made by hand with such a format is refused when its sound is made.
+  AudioClip hand(DeclaredWav(2, 48000, 8), 265, 3200000, 8);
+  std::string error;
+  EXPECT_FALSE(SoundData::FromClip(hand, error));
+  EXPECT_NE(error.find("declares 265 channels"), std::string::npos) << error;
+}
+
+// A looping clip of a few frames costs what it plays: the decoder is asked for the frames heard (the
+// clip's rate times the time), never for a whole piece per pass through the clip.
+TEST_F(Audio, ALoopedShortClipCostsWhatItPlays) {
+  struct Case {
+    int rate, channels;
+  } cases[] = {{192000, 8}, {48000, 2}, {44100, 1}};
+  for (const Case& c : cases) {
+    Voice voice(Sound(RampWav(c.rate, c.channels, 8, 0.01f, dir)), true);
+    std::vector<float> out(48000 * 2, 0.f);
+    for (int part = 0; part < 10; ++part) voice.MixInto(out.data() + part * 4800 * 2, 4800, 48000, 1, 1);
+    const int64_t heard = c.rate;  // one second of the clip's frames
+    EXPECT_GE(voice.framesDecoded(), heard - 4096) << c.rate;
+    EXPECT_LE(voice.framesDecoded(), heard + 2 * 4096) << c.rate;
+    EXPECT_FALSE(voice.ended());
+    float peak = 0;
+    for (float v : out) peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.03f) << c.rate << ": the loop is heard";
+  }
+  // Straight from the decoder, the output is the clip frame after frame, wrapping without a gap.
+  Voice voice(Sound(RampWav(48000, 2, 8, 0.01f, dir)), true);
+  std::vector<float> out(5000 * 2, 0.f);
+  voice.MixInto(out.data(), 5000, 48000, 1, 1);
+  for (size_t i = 0; i < 5000; ++i) {
+    const float want = 0.01f * static_cast<float>(i % 8 + 1);
+    ASSERT_FLOAT_EQ(out[i * 2], want) << i;
+    ASSERT_FLOAT_EQ(out[i * 2 + 1], -want) << i;
+  }
+  EXPECT_NEAR(voice.seconds(), (5000 % 8) / 48000.0, 1e-9);
+}
+
+// Nothing is decoded for an output that hears nothing; the first heard frame opens the decoder.
+TEST_F(Audio, ASoundIsDecodedOnlyOnceItIsHeard) {
+  AudioSource* a = Source();
+  a->SetSound(Sound(SineWav(44100, 2, 1, 0.5, dir)));
+  a->Play();
+  Frames(10);
+  ASSERT_NE(a->voice(), nullptr);
+  EXPECT_FALSE(a->voice()->decoding());
+  EXPECT_EQ(a->voice()->framesDecoded(), 0);
+  EXPECT_NEAR(a->time(), 0.2, 1e-6);
+
+  SceneObject::Create("ears")->AddComponent<AudioListener>();
+  std::string error;
+  Mixer::Instance().SetOutput(OpenWavFileOutput((dir.path() / "heard.wav").string(), Mixer::kRate, error));
+  Frames(10);
+  ASSERT_NE(a->voice(), nullptr);
+  EXPECT_TRUE(a->voice()->decoding());
+  EXPECT_NEAR(a->time(), 0.4, 1e-6);
+  ASSERT_TRUE(Mixer::Instance().CloseOutput(error)) << error;
+  // What was heard is the sound itself.
+  Wav w = ReadWav((dir.path() / "heard.wav").string());
+  ASSERT_EQ(w.samples.size(), 10u * 960 * 2);
+  EXPECT_NEAR(Peak(w, 0, w.samples.size()), 0.5f, 0.02f);
+}
+
+// What libsndfile's open reports for `bytes`.
+SoundHeader OpenedHeader(const std::string& bytes) {
+  MemoryFile io{&bytes};
+  SF_INFO info{};
+  SNDFILE* f = sf_open_virtual(&MemoryReadIo(), SFM_READ, &info, &io);
+  EXPECT_NE(f, nullptr);
+  if (f) sf_close(f);
+  return {info.channels, info.samplerate, info.frames};
+}
+
+std::string EncodedFile(int format, int rate, int channels, double seconds, const hearth::test::TempDir& dir) {
+  auto path = (dir.path() / ("enc" + std::to_string(format) + "_" + std::to_string(rate) + "_" +
+                             std::to_string(channels) + ".ogg")).string();
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = format;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  EXPECT_NE(f, nullptr) << sf_strerror(nullptr);
+  if (!f) return {};
+  const int frames = static_cast<int>(seconds * rate);
+  std::vector<float> data(static_cast<size_t>(frames * channels));
+  for (int i = 0; i < frames; ++i)
+    for (int c = 0; c < channels; ++c) data[static_cast<size_t>(i * channels + c)] = 0.4f * static_cast<float>(std::sin(0.03 * i));
+  sf_writef_float(f, data.data(), frames);
+  sf_close(f);
+  return hearth::test::ReadFile(path);
+}
+
+// An Ogg Vorbis clip's format is read from its pages, not by opening the decoder (which builds its
+// codebooks): the same channels, rate and length as the decoder reports; other files go to the decoder.
+TEST_F(Audio, AnOggVorbisHeaderIsReadFromItsPagesAsTheDecoderReadsIt) {
+  std::vector<std::string> files = {
+      hearth::test::ReadFile(HEARTH_SOURCE_DIR "/content/Assets/Res/Audio/Sfx_entrance.ogg"),
+      EncodedFile(SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2, 0.4, dir),
+      EncodedFile(SF_FORMAT_OGG | SF_FORMAT_VORBIS, 22050, 1, 1.3, dir),
+      EncodedFile(SF_FORMAT_OGG | SF_FORMAT_VORBIS, 48000, 8, 0.05, dir),  // (libvorbisenc leaks its 6-channel set-up)
+      EncodedFile(SF_FORMAT_OGG | SF_FORMAT_VORBIS, 8000, 1, 3.0, dir),
+  };
+  for (size_t i = 0; i < files.size(); ++i) {
+    SoundHeader peeked;
+    ASSERT_TRUE(ReadOggVorbisHeader(files[i], peeked)) << i;
+    const SoundHeader opened = OpenedHeader(files[i]);
+    EXPECT_EQ(peeked.channels, opened.channels) << i;
+    EXPECT_EQ(peeked.rate, opened.rate) << i;
+    EXPECT_EQ(peeked.frames, opened.frames) << i;
+    // And it decodes when heard: the voice opens the decoder and hears the sound.
+    Voice voice(Sound(files[i]), false);
+    std::vector<float> out(4800 * 2, 0.f);
+    voice.MixInto(out.data(), 4800, 48000, 1, 1);
+    EXPECT_TRUE(voice.decoding()) << i;
+    float peak = 0;
+    for (float v : out) peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.1f) << i;
+  }
+  // Not one stream of Vorbis: left to the decoder.
+  SoundHeader h;
+  const std::string vorbis = files[1];
+  const std::vector<std::string> others = {
+      "",
+      SineWav(48000, 2, 0.1, 0.5, dir),
+      EncodedFile(SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 2, 0.2, dir),
+      vorbis.substr(0, 40),  // cut inside the identification header
+      vorbis.substr(0, 58),  // its first page alone
+  };
+  for (size_t i = 0; i < others.size(); ++i) EXPECT_FALSE(ReadOggVorbisHeader(others[i], h)) << i;
+  // A Vorbis stream that claims 200 channels is refused at load as any other file is.
+  std::string hostile = vorbis;
+  hostile[28 + 11] = char(200);  // the identification header's channel count, after a one-segment page header
+  ASSERT_TRUE(ReadOggVorbisHeader(hostile, h));
+  EXPECT_EQ(h.channels, 200);
+  std::string error;
+  std::unique_ptr<AudioClip> clip(AudioClip::Decode(hostile, error));
+  EXPECT_FALSE(clip);
+  EXPECT_NE(error.find("declares 200 channels"), std::string::npos) << error;
+}
+
 TEST_F(Audio, TheSampleContentsMp3AndOggDecode) {
   struct Case {
     const char* file;
