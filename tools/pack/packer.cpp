@@ -161,6 +161,7 @@ void Pack(const PackOptions& o, const std::function<void(const std::string&)>& p
     if (rel.starts_with(scriptsPrefix)) continue;
     keys.push_back(rel);
   }
+  const std::vector<std::string> resources = tree.FilesUnder("", "Resources");
   size_t scriptCount = 0;
   std::string scriptBundle = ScriptBundle(tree, m, scriptCount);
   if (std::find(keys.begin(), keys.end(), kScriptBundleKey) != keys.end())
@@ -266,7 +267,7 @@ void Pack(const PackOptions& o, const std::function<void(const std::string&)>& p
         engine::ResultType::LocationMap));
     Write(pkg / "aa" / "settings.json", settings.ToJson().dump(1));
     Write(pkg / "aa" / "version.txt", versionText);
-    for (auto& rel : tree.FilesUnder("", "Resources")) Write(pkg / rel, Read(src / rel));
+    for (auto& rel : resources) Write(pkg / rel, Read(src / rel));
     if (fs::exists(src / "settings.json")) Write(pkg / "settings.json", Read(src / "settings.json"));
     Write(cdn / ("catalog_" + n + ".json"), remoteCatalog);
     Write(cdn / ("catalog_" + n + ".hash"), Common::Utils::MD5::OfText(remoteCatalog));
