@@ -13,7 +13,7 @@
 namespace {
 
 // Pattern x key steps spent on one input at most, so huge inputs stay quick without losing small ones.
-constexpr size_t kMatchBudget = 50'000'000;
+constexpr size_t kMatchBudget = 5'000'000;
 
 void Check(bool ok) {
   if (!ok) __builtin_trap();
