@@ -16,7 +16,9 @@ the version file; see docs/content-source.md) into OUT:
                            packaged bundles), Resources/, settings.json
   OUT/cdn/<platform>/      what is served under ASSETS_CDN_URL: catalog_N.json, .hash, .7z, online.txt
                            and every bundle of this version
-OUT is replaced only when the whole build succeeds; the same SRC gives byte-identical output.
+OUT is replaced only when the whole build succeeds; the same SRC gives byte-identical output. OUT must lie
+outside SRC and be absent, empty or an earlier output (it carries OUT/.hearth-pack); files are taken only
+from inside SRC (a symbolic link leading out of it is an error).
   --previous OUT_OLD   keep name, hash and CRC of every bundle whose bytes did not change since OUT_OLD
   --quiet              no progress lines on standard error
 )";

@@ -3,7 +3,9 @@
 // bytes; --previous keeps unchanged bundles; bad trees fail with a clear error and leave OUT alone.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <random>
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/bundle_file.h"
@@ -18,61 +20,19 @@
 #include "pack/manifest.h"
 #include "pack/packer.h"
 #include "support/test_support.h"
+#include "tools/pack_tree_fixture.h"
 
 namespace {
 
 using hearth::test::ReadFile;
 using hearth::test::TempDir;
 using hearth::test::WriteFile;
+using hearth::test::pack::Manifest;
+using hearth::test::pack::MakeTree;
+using hearth::test::pack::Pack;
+using hearth::test::pack::Tree;
 using nlohmann::json;
 namespace fs = std::filesystem;
-
-std::string Png() {
-  engine::Texture t(1, 1, {9, 8, 7, 255});
-  return t.EncodePng();
-}
-
-json Manifest() {
-  return {{"platform", "Android"},
-          {"version", 3},
-          {"versionFile", "version.txt"},
-          {"scripts", "Assets/Scripts"},
-          {"bundles",
-           {{{"name", "ui"}, {"assets", {"Assets/Res/UI/**", "Assets/Res/Text/Default/Lang.txt"}}, {"packaged", true}},
-            {{"name", "room.bundle"}, {"assets", {"Assets/Res/Room/*.prefab"}}, {"packaged", false}}}}};
-}
-
-void MakeTree(const fs::path& src, const json& manifest = Manifest()) {
-  WriteFile(src / "content.json", manifest.dump());
-  WriteFile(src / "version.txt", "version = { res_ver = 3, }\n");
-  WriteFile(src / "settings.json", R"({"lzmaOffset": 9})");
-  WriteFile(src / "Resources/Prefabs/UICanvas.json", R"({"name":"UICanvas"})");
-  WriteFile(src / "Assets/Res/UI/Icons/cat.png", Png());
-  WriteFile(src / "Assets/Res/UI/hello.txt", "hello");
-  WriteFile(src / "Assets/Res/Room/Room.prefab", R"({"name":"Room","children":[{"name":"Floor"}]})");
-  WriteFile(src / "Assets/Scripts/Main.lua", "return 1\n");
-  WriteFile(src / "Assets/Scripts/Game/Pets.lua", "return 'pets'\n");
-}
-
-std::string Pack(const fs::path& src, const fs::path& out, const std::string& previous = {},
-                 std::vector<std::string>* lines = nullptr) {
-  hearth::pack::PackOptions o{src.string(), out.string(), previous, true};
-  try {
-    hearth::pack::Pack(o, [&](const std::string& l) {
-      if (lines) lines->push_back(l);
-    });
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return {};
-}
-
-std::map<std::string, std::string> Tree(const fs::path& root) {
-  std::map<std::string, std::string> out;
-  for (auto& e : fs::recursive_directory_iterator(root))
-    if (e.is_regular_file()) out[fs::relative(e.path(), root).string()] = ReadFile(e.path());
-  return out;
-}
 
 json BundleRecord(const json& catalog, const std::string& name) {
   for (auto& l : catalog["locations"])
@@ -89,7 +49,7 @@ TEST(Pack, WritesAPackageAndACdnTreeThatAgree) {
                         "package/aa/version.txt", "package/aa/ui.bundle", "package/Resources/Prefabs/UICanvas.json",
                         "package/settings.json", "cdn/Android/catalog_3.json", "cdn/Android/catalog_3.hash",
                         "cdn/Android/catalog_3.7z", "cdn/Android/online.txt", "cdn/Android/ui.bundle",
-                        "cdn/Android/room.bundle"})
+                        "cdn/Android/room.bundle", ".hearth-pack"})
     EXPECT_TRUE(files.count(f)) << f;
   EXPECT_FALSE(files.count("package/aa/room.bundle"));  // not packaged
   EXPECT_EQ(files["cdn/Android/online.txt"], "version = { res_ver = 3, }\n");
@@ -209,7 +169,10 @@ TEST(Pack, BadTreesFailWithAClearErrorAndLeaveOutAlone) {
        [](const fs::path& s) { json m = Manifest(); m["bundles"][1]["assets"].push_back("Assets/Res/UI/hello.txt"); WriteFile(s / "content.json", m.dump()); },
        "Assets/Res/UI/hello.txt is in two bundles"},
       {"unknown type", [](const fs::path& s) { WriteFile(s / "Assets/Res/UI/notes.xyz", "?"); }, "notes.xyz has an unknown type"},
-      {"broken PNG", [](const fs::path& s) { WriteFile(s / "Assets/Res/UI/Icons/cat.png", "nope"); }, "cat.png: not a PNG"},
+      {"broken PNG", [](const fs::path& s) { WriteFile(s / "Assets/Res/UI/Icons/cat.png", "nope"); },
+       "bundle ui.bundle: Assets/Res/UI/Icons/cat.png: not a PNG"},
+      {"broken prefab in the other bundle", [](const fs::path& s) { WriteFile(s / "Assets/Res/Room/Room.prefab", "{"); },
+       "bundle room.bundle: Assets/Res/Room/Room.prefab: "},
       {"script bundle in no bundle",
        [](const fs::path& s) { json m = Manifest(); m["bundles"][0]["assets"] = {"Assets/Res/UI/**"}; WriteFile(s / "content.json", m.dump()); },
        "script bundle"},
@@ -219,11 +182,13 @@ TEST(Pack, BadTreesFailWithAClearErrorAndLeaveOutAlone) {
   for (auto& c : cases) {
     TempDir dir;
     MakeTree(dir.path() / "src");
-    WriteFile(dir.path() / "out/keep.txt", "earlier output");
+    ASSERT_EQ(Pack(dir.path() / "src", dir.path() / "out"), "");
+    const auto earlier = Tree(dir.path() / "out");
     c.damage(dir.path() / "src");
     std::string error = Pack(dir.path() / "src", dir.path() / "out");
     EXPECT_NE(error.find(c.says), std::string::npos) << c.name << ": " << error;
-    EXPECT_EQ(Tree(dir.path() / "out"), (std::map<std::string, std::string>{{"keep.txt", "earlier output"}})) << c.name;
+    EXPECT_EQ(error.find("memory"), std::string::npos) << c.name << ": " << error;
+    EXPECT_EQ(Tree(dir.path() / "out"), earlier) << c.name;
     EXPECT_FALSE(fs::exists(dir.path() / "out.part")) << c.name;
   }
 }
@@ -235,13 +200,75 @@ TEST(Pack, GlobsStayInTheirFoldersUnlessDoubleStarred) {
     const char* path;
     bool match;
   } cases[] = {
-      {"Assets/*.png", "Assets/a.png", true},       {"Assets/*.png", "Assets/x/a.png", false},
-      {"Assets/**", "Assets/x/y/a.png", true},      {"Assets/**/a.png", "Assets/a.png", true},
+      {"Assets/*.png", "Assets/a.png", true},        {"Assets/*.png", "Assets/x/a.png", false},
+      {"Assets/**", "Assets/x/y/a.png", true},       {"Assets/**/a.png", "Assets/a.png", true},
       {"Assets/**/a.png", "Assets/x/y/a.png", true}, {"Assets/??.txt", "Assets/en.txt", true},
       {"Assets/??.txt", "Assets/eng.txt", false},    {"Assets/?/a", "Assets//a", false},
-      {"Assets/x*", "Assets/x/y", false},           {"Assets/a.png", "Assets/a.pngx", false},
+      {"Assets/x*", "Assets/x/y", false},            {"Assets/a.png", "Assets/a.pngx", false},
+      {"Assets/*", "Assets/", true},                 {"Assets/**", "Assets/", true},
+      {"Assets/*", "Assets", false},                 {"", "", true},
+      {"*", "", true},                               {"?", "", false},
+      {"Assets/*/*.txt", "Assets/a/b.txt", true},    {"Assets/*/*.txt", "Assets/a/b/c.txt", false},
+      {"Assets/**.txt", "Assets/a/b/c.txt", true},   {"Assets/**.txt", "Assets/a/b/c.png", false},
+      {"Assets/**/b/*.txt", "Assets/a/b/c.txt", true}, {"Assets/**/b/*.txt", "Assets/ab/c.txt", false},
+      {"Assets/a**/c", "Assets/ab/x/c", true},       {"Assets/x**/a.png", "Assets/xa.png", true},
+      {"Assets/**/**/a", "Assets/a", true},          {"Assets/**/", "Assets/x/", true},
+      {"Assets/**/", "Assets/x", false},             {"Assets/***", "Assets/x/y", true},
+      {"Assets/*a*b", "Assets/xaxb", true},          {"Assets/*a*b", "Assets/xa/b", false},
+      {"Assets/*.png", "Assets/.png", true},         {"Assets/a?c", "Assets/a/c", false},
   };
   for (auto& c : cases) EXPECT_EQ(GlobMatch(c.pattern, c.path), c.match) << c.pattern << " ~ " << c.path;
+}
+
+// What the patterns mean, written as plainly as possible (and exponential): the matcher must agree.
+bool ReferenceMatch(std::string_view p, std::string_view s) {
+  if (p.empty()) return s.empty();
+  if (p.starts_with("**/")) {
+    for (size_t i = 0; i <= s.size(); ++i)
+      if ((i == 0 || s[i - 1] == '/') && ReferenceMatch(p.substr(3), s.substr(i))) return true;
+    return false;
+  }
+  if (p.starts_with("**")) {
+    for (size_t i = 0; i <= s.size(); ++i)
+      if (ReferenceMatch(p.substr(2), s.substr(i))) return true;
+    return false;
+  }
+  if (p[0] == '*') {
+    for (size_t i = 0; i <= s.size() && (i == 0 || s[i - 1] != '/'); ++i)
+      if (ReferenceMatch(p.substr(1), s.substr(i))) return true;
+    return false;
+  }
+  if (s.empty() || (p[0] == '?' ? s[0] == '/' : p[0] != s[0])) return false;
+  return ReferenceMatch(p.substr(1), s.substr(1));
+}
+
+TEST(Pack, GlobsAgreeWithThePlainDefinitionOnRandomInput) {
+  // Small alphabets so that matches are common; a fixed seed so a failure repeats.
+  std::mt19937 random(18);
+  auto make = [&](const char* alphabet, size_t most) {
+    std::string out;
+    const size_t n = random() % (most + 1), k = std::strlen(alphabet);
+    for (size_t i = 0; i < n; ++i) out += alphabet[random() % k];
+    return out;
+  };
+  int matches = 0;
+  for (int round = 0; round < 20000; ++round) {
+    const std::string pattern = make("ab/*?", 8), path = make("ab/", 8);
+    const bool expected = ReferenceMatch(pattern, path);
+    matches += expected;
+    ASSERT_EQ(hearth::pack::GlobMatch(pattern, path), expected) << "\"" << pattern << "\" ~ \"" << path << "\"";
+  }
+  EXPECT_GT(matches, 1000);  // the rounds did try matching cases, not only misses
+}
+
+TEST(Pack, PathologicalGlobsEndWithTheRightAnswer) {
+  // Each of these backtracks exponentially in a matcher that tries every split of every star.
+  const std::string as(60, 'a');
+  EXPECT_FALSE(hearth::pack::GlobMatch("Assets/*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*b", "Assets/" + as));
+  EXPECT_TRUE(hearth::pack::GlobMatch("Assets/*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a", "Assets/" + as));
+  EXPECT_FALSE(hearth::pack::GlobMatch("Assets/**a**a**a**a**a**a**a**a**a**a**b", "Assets/" + as));
+  EXPECT_FALSE(hearth::pack::GlobMatch("Assets/**/**/**/**/**/**/**/**/**/**/b", "Assets/" + std::string(30, 'a') + "/a/a/a/a/a/a/a/a"));
+  EXPECT_TRUE(hearth::pack::GlobMatch("Assets/**/**/**/**/**/**/**/**/**/**/a", "Assets/a/a/a/a/a/a/a/a/a/a/a/a/a"));
 }
 
 }  // namespace

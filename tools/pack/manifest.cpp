@@ -1,10 +1,12 @@
 #include "pack/manifest.h"
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "engine/assets/asset_type.h"
 #include "engine/assets/package.h"
@@ -13,32 +15,53 @@ namespace hearth::pack {
 
 using nlohmann::json;
 
-bool GlobMatch(std::string_view p, std::string_view s) {
-  if (p.empty()) return s.empty();
-  if (p.starts_with("**")) {
-    std::string_view rest = p.substr(2);
-    if (rest.starts_with("/")) {
-      // "**/" matches zero or more whole folders.
-      std::string_view after = rest.substr(1);
-      if (GlobMatch(after, s)) return true;
-      for (size_t i = 0; i < s.size(); ++i)
-        if (s[i] == '/' && GlobMatch(after, s.substr(i + 1))) return true;
-      return false;
+bool GlobMatch(std::string_view pattern, std::string_view path) {
+  // The set of path positions the pattern read so far can end at, advanced one pattern element at a time:
+  // no backtracking, so the work is at most pattern length x path length whatever the stars.
+  const size_t n = path.size();
+  std::vector<char> at(n + 1, 0), next(n + 1, 0);
+  at[0] = 1;
+  for (size_t k = 0; k < pattern.size();) {
+    std::fill(next.begin(), next.end(), 0);
+    bool any = false;
+    if (pattern.substr(k).starts_with("**/")) {
+      // Zero or more whole folders: stay, or move to just after any later "/".
+      bool reached = false;
+      for (size_t j = 0; j <= n; ++j) {
+        if (reached && path[j - 1] == '/') next[j] = 1;
+        if (at[j]) next[j] = 1, reached = true;
+        any |= next[j] != 0;
+      }
+      k += 3;
+    } else if (pattern.substr(k).starts_with("**")) {
+      // Anything, folders included.
+      bool reached = false;
+      for (size_t j = 0; j <= n; ++j) {
+        reached |= at[j] != 0;
+        next[j] = reached;
+        any |= reached;
+      }
+      k += 2;
+    } else if (pattern[k] == '*') {
+      // Anything within the current name.
+      bool reached = false;
+      for (size_t j = 0; j <= n; ++j) {
+        if (j > 0 && path[j - 1] == '/') reached = false;
+        reached |= at[j] != 0;
+        next[j] = reached;
+        any |= reached;
+      }
+      k += 1;
+    } else {
+      const char c = pattern[k];
+      for (size_t j = 0; j < n; ++j)
+        if (at[j] && (c == '?' ? path[j] != '/' : path[j] == c)) next[j + 1] = 1, any = true;
+      k += 1;
     }
-    for (size_t i = 0; i <= s.size(); ++i)
-      if (GlobMatch(rest, s.substr(i))) return true;
-    return false;
+    if (!any) return false;
+    at.swap(next);
   }
-  if (p[0] == '*') {
-    for (size_t i = 0; i <= s.size(); ++i) {
-      if (GlobMatch(p.substr(1), s.substr(i))) return true;
-      if (i < s.size() && s[i] == '/') break;
-    }
-    return false;
-  }
-  if (s.empty()) return false;
-  if (p[0] == '?' ? s[0] != '/' : p[0] == s[0]) return GlobMatch(p.substr(1), s.substr(1));
-  return false;
+  return at[n] != 0;
 }
 
 std::optional<int> AssetTypeOfFile(const std::string& path) {
@@ -83,9 +106,13 @@ bool ReadManifest(const std::string& sourceDir, Manifest& out, std::string& erro
   }
   std::stringstream text;
   text << in.rdbuf();
+  return ParseManifest(text.str(), out, error);
+}
+
+bool ParseManifest(std::string_view text, Manifest& out, std::string& error) {
   json j;
   try {
-    j = json::parse(text.str());
+    j = json::parse(text);
   } catch (const json::exception& e) {
     error = std::string("content.json is not JSON: ") + e.what();
     return false;

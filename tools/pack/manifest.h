@@ -24,8 +24,12 @@ struct Manifest {
 
 // Reads and checks SRC/content.json; false and what is wrong (which field) in `error`.
 bool ReadManifest(const std::string& sourceDir, Manifest& out, std::string& error);
+// The same check of content.json's text.
+bool ParseManifest(std::string_view text, Manifest& out, std::string& error);
 
-// Glob over "/"-separated paths: "*" and "?" stay within one name, "**" spans folders.
+// Glob over "/"-separated paths: "*" is any run of characters within one name, "?" one character other
+// than "/", "**/" zero or more whole folders, any other "**" any run of characters, folders included;
+// every other character stands for itself. Time is at most pattern length x path length.
 bool GlobMatch(std::string_view pattern, std::string_view path);
 
 // The asset type of a file by its extension, or nothing.

@@ -22,6 +22,8 @@
 #include "host/net/lzma_sdk.h"
 #include "host/net/md5.h"
 #include "pack/manifest.h"
+#include "pack/output_folder.h"
+#include "pack/source_tree.h"
 
 namespace hearth::pack {
 namespace fs = std::filesystem;
@@ -45,26 +47,13 @@ void Write(const fs::path& p, std::string_view bytes) {
   if (!engine::WriteFileAtomically(p.string(), bytes, &error)) throw std::runtime_error("cannot write " + p.string() + ": " + error);
 }
 
-// Every file below root, as "/"-separated paths relative to base, sorted.
-std::vector<std::string> FilesUnder(const fs::path& base, const fs::path& root) {
-  std::vector<std::string> out;
-  std::error_code ec;
-  if (!fs::exists(root, ec)) return out;
-  for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (ec) throw std::runtime_error("cannot list " + root.string() + ": " + ec.message());
-    if (it->is_regular_file()) out.push_back(fs::relative(it->path(), base).generic_string());
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 // The script bundle: one JSON object, "Assets/Scripts/<path>.txt" -> script text, in the memory
 // LZMA container with the build's byte shift.
-std::string ScriptBundle(const fs::path& src, const Manifest& m, size_t& count) {
+std::string ScriptBundle(const SourceTree& tree, const Manifest& m, size_t& count) {
   json scripts = json::object();
-  fs::path folder = src / m.scripts;
+  fs::path folder = tree.Inside(m.scripts);
   if (!fs::is_directory(folder)) throw std::runtime_error("content.json: the scripts folder " + m.scripts + " does not exist");
-  for (auto& rel : FilesUnder(folder, folder)) {
+  for (auto& rel : tree.FilesUnder(m.scripts, m.scripts)) {
     if (!rel.ends_with(".lua")) continue;
     std::string key = "Assets/Scripts/" + rel.substr(0, rel.size() - 4) + ".txt";
     scripts[key] = Read(folder / rel);
@@ -135,6 +124,14 @@ json Catalog(const std::vector<const BuiltBundle*>& bundles, const std::string& 
   return engine::CatalogJson(locatorId, entries);
 }
 
+// Load errors of a bundle read from memory say "bundle memory"; the packer's name the bundle.
+std::string InBundle(const std::string& name, const std::string& why) {
+  constexpr std::string_view kMemory = "bundle memory";
+  if (why.starts_with(kMemory)) return "bundle " + name + why.substr(kMemory.size());
+  if (why.starts_with("bundle " + name)) return why;
+  return "bundle " + name + ": " + why;
+}
+
 }  // namespace
 
 void Pack(const PackOptions& o, const std::function<void(const std::string&)>& progress) {
@@ -142,6 +139,11 @@ void Pack(const PackOptions& o, const std::function<void(const std::string&)>& p
   Manifest m;
   std::string error;
   if (!ReadManifest(o.source, m, error)) throw std::runtime_error(error);
+  const SourceTree tree(src);
+  tree.Inside("content.json");
+  // Checked before anything is built, so a wrong OUT costs nothing and removes nothing.
+  const OutputFolder target = CheckOutputFolder(o.output, tree.root());
+  tree.Inside("settings.json");
   // The byte shift of the script bundle is the build's: read it from the tree's settings.json, and put
   // the caller's settings back afterwards.
   struct Restore {
@@ -149,18 +151,19 @@ void Pack(const PackOptions& o, const std::function<void(const std::string&)>& p
     ~Restore() { Game::BuildSettings::Set(saved); }
   } restore;
   if (!Game::BuildSettings::LoadFromPackage(o.source, &error)) throw std::runtime_error(error);
-  std::string versionText = Read(src / m.versionFile);
+  std::string versionText = Read(tree.Inside(m.versionFile));
 
   // Assets, each with its type, the scripts folder excepted (scripts travel in the script bundle).
   std::map<std::string, std::string> sources;  // key -> bytes (files are read when packed)
   std::vector<std::string> keys;
   std::string scriptsPrefix = m.scripts + "/";
-  for (auto& rel : FilesUnder(src, src / "Assets")) {
+  for (auto& rel : tree.FilesUnder("", "Assets")) {
     if (rel.starts_with(scriptsPrefix)) continue;
     keys.push_back(rel);
   }
+  const std::vector<std::string> resources = tree.FilesUnder("", "Resources");
   size_t scriptCount = 0;
-  std::string scriptBundle = ScriptBundle(src, m, scriptCount);
+  std::string scriptBundle = ScriptBundle(tree, m, scriptCount);
   if (std::find(keys.begin(), keys.end(), kScriptBundleKey) != keys.end())
     throw std::runtime_error(std::string(kScriptBundleKey) + " is made from the scripts; remove the file from the tree");
   keys.push_back(kScriptBundleKey);
@@ -205,15 +208,11 @@ void Pack(const PackOptions& o, const std::function<void(const std::string&)>& p
     }
     b.bytes = w.Build();
     std::string why;
-    engine::Bundle* check = engine::Bundle::LoadFromMemory(b.bytes, 0, why);
-    if (!check) throw std::runtime_error("bundle " + b.spec->name + ": " + why);
-    for (auto& [path, type] : b.assets) {
-      if (!check->LoadAsset(path, engine::ResultType::Any, why)) {
-        delete check;
-        throw std::runtime_error(why);
-      }
-    }
-    delete check;
+    auto file = engine::BundleFile::FromMemory(b.bytes, 0, why);
+    if (!file) throw std::runtime_error(InBundle(b.spec->name, why));
+    engine::Bundle check(std::move(file), b.spec->name);
+    for (auto& [path, type] : b.assets)
+      if (!check.LoadAsset(path, engine::ResultType::Any, why)) throw std::runtime_error(InBundle(b.spec->name, why));
     b.hash = Common::Utils::MD5::OfText(b.bytes);
     b.crc = engine::Crc32(b.bytes);
   }
@@ -235,12 +234,13 @@ void Pack(const PackOptions& o, const std::function<void(const std::string&)>& p
   }
 
   // Everything goes to a fresh folder beside OUT, which replaces OUT at the end.
-  fs::path out = fs::absolute(o.output);
-  fs::path stage = out.string() + ".part";
+  const fs::path& out = target.out;
+  const fs::path& stage = target.stage;
   std::error_code ec;
   fs::remove_all(stage, ec);
   fs::create_directories(stage);
   try {
+    Write(stage / kOutputMarker, kOutputMarkerText);
     const std::string n = std::to_string(m.version);
     fs::path pkg = stage / "package";
     fs::path cdn = stage / "cdn" / m.platform;
@@ -267,7 +267,7 @@ void Pack(const PackOptions& o, const std::function<void(const std::string&)>& p
         engine::ResultType::LocationMap));
     Write(pkg / "aa" / "settings.json", settings.ToJson().dump(1));
     Write(pkg / "aa" / "version.txt", versionText);
-    for (auto& rel : FilesUnder(src, src / "Resources")) Write(pkg / rel, Read(src / rel));
+    for (auto& rel : resources) Write(pkg / rel, Read(src / rel));
     if (fs::exists(src / "settings.json")) Write(pkg / "settings.json", Read(src / "settings.json"));
     Write(cdn / ("catalog_" + n + ".json"), remoteCatalog);
     Write(cdn / ("catalog_" + n + ".hash"), Common::Utils::MD5::OfText(remoteCatalog));
@@ -277,7 +277,7 @@ void Pack(const PackOptions& o, const std::function<void(const std::string&)>& p
     fs::remove_all(stage, ec);
     throw;
   }
-  fs::path old = out.string() + ".old";
+  const fs::path& old = target.old;
   fs::remove_all(old, ec);
   if (fs::exists(out)) fs::rename(out, old);
   fs::rename(stage, out);
