@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/audio/ogg_vorbis_header.h"
+#include "engine/assets/ogg_vorbis_header.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine::audio::SoundHeader h;

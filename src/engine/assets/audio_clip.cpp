@@ -1,6 +1,6 @@
 #include "engine/assets/audio_clip.h"
 
-#include "engine/audio/sound_format.h"
+#include "engine/assets/sound_format.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include "engine/audio/sound_data.h"
 
 #include "engine/assets/audio_clip.h"
-#include "engine/audio/sound_format.h"
+#include "engine/assets/sound_format.h"
 #include "engine/core/file_read.h"
 
 namespace engine::audio {

@@ -4,7 +4,7 @@
 // hears nothing) needs only its channels, rate and length.
 #include <string_view>
 
-#include "engine/audio/sound_format.h"
+#include "engine/assets/sound_format.h"
 
 namespace engine::audio {
 

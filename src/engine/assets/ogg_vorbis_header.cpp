@@ -1,4 +1,4 @@
-#include "engine/audio/ogg_vorbis_header.h"
+#include "engine/assets/ogg_vorbis_header.h"
 
 #include <cstdint>
 #include <cstring>

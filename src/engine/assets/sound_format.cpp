@@ -1,7 +1,7 @@
-#include "engine/audio/sound_format.h"
+#include "engine/assets/sound_format.h"
 
 #include "engine/assets/sound_memory_file.h"
-#include "engine/audio/ogg_vorbis_header.h"
+#include "engine/assets/ogg_vorbis_header.h"
 
 namespace engine::audio {
 
