@@ -1,0 +1,216 @@
+#include "serve/connection_hub.h"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+
+#include "engine/core/format.h"
+#include "serve/serve_log.h"
+
+namespace hearth::serve {
+
+using engine::Format;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr auto kLinger = std::chrono::seconds(2);
+
+const char* ReasonOf(int status) {
+  switch (status) {
+    case 408: return "Request Timeout";
+    case 413: return "Payload Too Large";
+    case 431: return "Request Header Fields Too Large";
+    default: return "Service Unavailable";
+  }
+}
+
+}  // namespace
+
+ConnectionHub::ConnectionHub(HubLimits limits, Answer answer)
+    : limits_(limits), answer_(std::move(answer)), wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+  waiter_ = std::thread([this] { Wait(); });
+}
+
+ConnectionHub::~ConnectionHub() {
+  Stop();
+  ::close(wake_);
+}
+
+void ConnectionHub::Wake() {
+  uint64_t one = 1;
+  (void)!::write(wake_, &one, sizeof one);
+}
+
+void ConnectionHub::Add(int socket) {
+  // Headers and body go out in separate writes; without this the body of a second request on a kept
+  // connection waits for the client's delayed acknowledgement (some 40 ms on loopback).
+  int on = 1;
+  ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  auto c = std::make_unique<Connection>(socket);
+  c->since = Clock::now();
+  Back(std::move(c));
+}
+
+void ConnectionHub::Back(Owned c) {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    arriving_.push_back(std::move(c));
+  }
+  Wake();
+}
+
+void ConnectionHub::Stop() {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    stopping_ = true;
+  }
+  Wake();
+  work_.notify_all();
+  if (waiter_.joinable()) waiter_.join();
+  for (auto& w : workers_) w.join();
+  std::lock_guard lock(mutex_);
+  ready_.clear();
+  arriving_.clear();
+}
+
+void ConnectionHub::Refuse(Connection& c, int status, const char* why) {
+  ServeLog(Format("refused a request: {0} ({1})", status, why));
+  std::string body = std::string(why) + "\n";
+  std::string answer = Format("HTTP/1.1 {0} {1}\r\nConnection: close\r\nContent-Type: text/plain\r\nContent-Length: {2}\r\n\r\n{3}",
+                              status, ReasonOf(status), body.size(), body);
+  (void)!::send(c.fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  ::shutdown(c.fd, SHUT_WR);
+  c.lingering = true;
+  c.lingerUntil = Clock::now() + kLinger;
+}
+
+void ConnectionHub::ToWorker(Owned c) {
+  std::unique_lock lock(mutex_);
+  if (ready_.size() >= limits_.maxConnections) {
+    lock.unlock();
+    Refuse(*c, 503, "the server is busy");
+    Back(std::move(c));
+    return;
+  }
+  ready_.push_back(std::move(c));
+  if (idle_ == 0 && workers_.size() < limits_.workers) workers_.emplace_back([this] { Work(); });
+  work_.notify_one();
+}
+
+void ConnectionHub::Work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    ++idle_;
+    work_.wait(lock, [&] { return !ready_.empty() || stopping_; });
+    --idle_;
+    if (stopping_) return;
+    Owned c = std::move(ready_.front());
+    ready_.pop_front();
+    lock.unlock();
+    const After after = answer_(*c);
+    if (after != After::Close) {
+      if (after == After::Refused) {
+        ::shutdown(c->fd, SHUT_WR);
+        c->lingering = true;
+        c->lingerUntil = Clock::now() + kLinger;
+      }
+      c->scan = HeadScan{};
+      c->since = Clock::now();
+      Back(std::move(c));
+    }
+    c.reset();
+    lock.lock();
+  }
+}
+
+bool ConnectionHub::Examine(Owned& c, Clock::time_point now) {
+  if (c->lingering) return now < c->lingerUntil;
+  switch (ScanHead(c->buffered, limits_.head, c->scan)) {
+    case HeadScan::State::Complete:
+      ToWorker(std::move(c));
+      return false;
+    case HeadScan::State::HeadTooLarge:
+      Refuse(*c, 431, Format("request line and headers larger than {0} bytes", limits_.head.maxHeadBytes).c_str());
+      return true;
+    case HeadScan::State::TooManyHeaders:
+      Refuse(*c, 431, Format("more than {0} header lines", limits_.head.maxHeaders).c_str());
+      return true;
+    case HeadScan::State::BodyTooLarge:
+      Refuse(*c, 413, Format("request body larger than {0} bytes", limits_.head.maxBodyBytes).c_str());
+      return true;
+    case HeadScan::State::Incomplete:
+      break;
+  }
+  if (c->buffered.empty()) {
+    // Nothing of a request yet: a kept connection may idle for the keep-alive time.
+    const auto idle = c->served ? std::min(limits_.keepAliveTimeout, limits_.headerTimeout) : limits_.headerTimeout;
+    return now < c->since + idle;
+  }
+  if (now < c->since + limits_.headerTimeout) return true;
+  Refuse(*c, 408, "the request's headers did not arrive in time");
+  return true;
+}
+
+void ConnectionHub::Wait() {
+  std::vector<pollfd> polled;
+  for (;;) {
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) break;
+      for (auto& c : arriving_) waiting_.push_back(std::move(c));
+      arriving_.clear();
+    }
+    auto now = Clock::now();
+    // Returned connections may hold the next request already.
+    for (auto& c : waiting_)
+      if (c && !c->buffered.empty() && c->scan.scanned < c->buffered.size() && !Examine(c, now)) c.reset();
+    std::erase(waiting_, nullptr);
+    // Past the limit the connections that have waited longest go.
+    if (waiting_.size() > limits_.maxConnections) {
+      std::sort(waiting_.begin(), waiting_.end(), [](const Owned& a, const Owned& b) { return a->since > b->since; });
+      waiting_.resize(limits_.maxConnections);
+    }
+
+    polled.assign(1, pollfd{wake_, POLLIN, 0});
+    Clock::time_point next = now + std::chrono::seconds(1);
+    for (auto& c : waiting_) {
+      polled.push_back(pollfd{c->fd, POLLIN, 0});
+      Clock::time_point due = c->lingering ? c->lingerUntil
+                              : c->buffered.empty() && c->served ? c->since + std::min(limits_.keepAliveTimeout, limits_.headerTimeout)
+                                                                  : c->since + limits_.headerTimeout;
+      next = std::min(next, due);
+    }
+    auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1;
+    int n = ::poll(polled.data(), polled.size(), static_cast<int>(std::max<long long>(wait, 0)));
+    if (n < 0 && errno != EINTR) break;
+    if (polled[0].revents) {
+      uint64_t count;
+      (void)!::read(wake_, &count, sizeof count);
+    }
+    now = Clock::now();
+    char piece[16 * 1024];
+    for (size_t i = 0; i < waiting_.size(); ++i) {
+      Owned& c = waiting_[i];
+      if (polled[i + 1].revents) {
+        ssize_t got = ::recv(c->fd, piece, sizeof piece, MSG_DONTWAIT);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+          c.reset();  // the client went away
+          continue;
+        }
+        if (got > 0 && !c->lingering) c->buffered.append(piece, static_cast<size_t>(got));
+      }
+      if (!Examine(c, now)) c.reset();
+    }
+    std::erase(waiting_, nullptr);
+  }
+  waiting_.clear();
+}
+
+}  // namespace hearth::serve
