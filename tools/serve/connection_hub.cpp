@@ -51,6 +51,9 @@ void ConnectionHub::Add(int socket) {
   // connection waits for the client's delayed acknowledgement (some 40 ms on loopback).
   int on = 1;
   ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  // A write to a client that stops reading gives up after this.
+  timeval writeLimit{5, 0};
+  ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &writeLimit, sizeof writeLimit);
   auto c = std::make_unique<Connection>(socket);
   c->since = Clock::now();
   Back(std::move(c));
