@@ -1,5 +1,5 @@
 // Reading a request's head as it arrives: where it ends, and the limits on its size, its header count
-// and the body it announces, the same whether the bytes come at once or one by one.
+// and the body it announces, and the body's framing, the same whether the bytes come at once or one by one.
 #include "serve/request_head.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +38,25 @@ TEST(RequestHead, EndsAndLimitsAlikeAtOnceAndByteByByte) {
       {"length past 64 bits", Head(0, "Content-Length: 99999999999999999999999\r\n"), State::BodyTooLarge, 0},
       {"length that does not parse", Head(0, "Content-Length: lots\r\n"), State::Complete, Head(0, "Content-Length: lots\r\n").size()},
   };
+  // What the server waits for before a worker takes the request: the body, when its length is given.
+  struct Framing {
+    std::string extra;
+    bool lengthKnown;
+    uint64_t bodyBytes;
+  } framings[] = {
+      {"", false, 0},
+      {"Content-Length: 12\r\n", true, 12},
+      {"Content-Length: 12\r\nTransfer-Encoding: chunked\r\n", false, 12},
+      {"transfer-encoding: chunked\r\n", false, 0},
+      {"Content-Length: 12\r\nExpect: 100-continue\r\n", false, 12},
+  };
+  for (const auto& f : framings) {
+    SCOPED_TRACE(f.extra);
+    HeadScan scan;
+    ASSERT_EQ(ScanHead(Head(0, f.extra), limits, scan), State::Complete);
+    EXPECT_EQ(scan.lengthKnown, f.lengthKnown);
+    EXPECT_EQ(scan.bodyBytes, f.bodyBytes);
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     HeadScan whole;

@@ -91,6 +91,9 @@ TEST(ServeSlowClients, ManySlowClientsDoNotKeepOthersWaiting) {
            SlowClients{"partial headers", "GET /online.txt HTTP/1.1\r\nHost: x\r\n", "X-Slow: 1\r\n", {}, true},
            // Lines that never make a request.
            SlowClients{"bad lines", "", "BAD\r\n", {}, true},
+           // A body that never ends.
+           SlowClients{"partial body", "POST /analytics HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n{", " ",
+                       {"--read-timeout", "600"}, true},
            // Connected and silent.
            SlowClients{"silent", "", "", {}, true},
            // More than the server keeps waiting: the ones that waited longest make room for the new one.

@@ -284,7 +284,7 @@ TEST_F(ServeTest, RefusesRequestsPastItsLimitsAndGoesOn) {
        "request body larger than 100000 bytes"},
       {"headers that stop coming", "GET /online.txt HTTP/1.1\r\nHost: x\r\n", "408", "did not arrive in time"},
       {"a body that stops coming", "POST /analytics HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n{\"events\"", "408",
-       "did not arrive within"},
+       "the request's body did not arrive in time"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -20,7 +20,8 @@ struct Connection {
   const int fd;
   std::string buffered;  // read from the socket, not yet taken by a request (the head, or what follows)
   HeadScan scan;         // of the head at the start of `buffered`
-  std::chrono::steady_clock::time_point since;  // connected, or the previous request answered
+  std::chrono::steady_clock::time_point since;   // connected, or the previous request answered
+  std::chrono::steady_clock::time_point headAt;  // the head complete, its body of known length still coming
   uint64_t served = 0;
   // Refused: the answer is out and the write side shut; what the client still sends is read and dropped
   // until it closes or this time, so that it reads the answer rather than a reset.

@@ -19,6 +19,8 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr auto kLinger = std::chrono::seconds(2);
+// What the buffers of waiting connections may hold together.
+constexpr size_t kMostBuffered = size_t{256} << 20;
 
 const char* ReasonOf(int status) {
   switch (status) {
@@ -133,12 +135,27 @@ void ConnectionHub::Work() {
   }
 }
 
+Clock::time_point ConnectionHub::Due(const Connection& c) const {
+  if (c.lingering) return c.lingerUntil;
+  if (c.scan.state == HeadScan::State::Complete) return c.headAt + limits_.readTimeout;
+  // Nothing of a request yet: a kept connection may idle for the keep-alive time.
+  if (c.buffered.empty() && c.served) return c.since + std::min(limits_.keepAliveTimeout, limits_.headerTimeout);
+  return c.since + limits_.headerTimeout;
+}
+
 bool ConnectionHub::Examine(Owned& c, Clock::time_point now) {
   if (c->lingering) return now < c->lingerUntil;
+  const HeadScan::State before = c->scan.state;
   switch (ScanHead(c->buffered, limits_.head, c->scan)) {
     case HeadScan::State::Complete:
-      ToWorker(std::move(c));
-      return false;
+      if (before != HeadScan::State::Complete) c->headAt = now;
+      if (!c->scan.lengthKnown || c->buffered.size() >= c->scan.headBytes + c->scan.bodyBytes) {
+        ToWorker(std::move(c));
+        return false;
+      }
+      if (now < Due(*c)) return true;
+      Refuse(*c, 408, "the request's body did not arrive in time");
+      return true;
     case HeadScan::State::HeadTooLarge:
       Refuse(*c, 431, Format("request line and headers larger than {0} bytes", limits_.head.maxHeadBytes).c_str());
       return true;
@@ -151,14 +168,21 @@ bool ConnectionHub::Examine(Owned& c, Clock::time_point now) {
     case HeadScan::State::Incomplete:
       break;
   }
-  if (c->buffered.empty()) {
-    // Nothing of a request yet: a kept connection may idle for the keep-alive time.
-    const auto idle = c->served ? std::min(limits_.keepAliveTimeout, limits_.headerTimeout) : limits_.headerTimeout;
-    return now < c->since + idle;
-  }
-  if (now < c->since + limits_.headerTimeout) return true;
+  if (now < Due(*c)) return true;
+  if (c->buffered.empty()) return false;  // an idle connection just closes
   Refuse(*c, 408, "the request's headers did not arrive in time");
   return true;
+}
+
+void ConnectionHub::Evict() {
+  size_t buffered = 0;
+  for (const auto& c : waiting_) buffered += c->buffered.size();
+  if (waiting_.size() <= limits_.maxConnections && buffered <= kMostBuffered) return;
+  std::sort(waiting_.begin(), waiting_.end(), [](const Owned& a, const Owned& b) { return a->since > b->since; });
+  while (!waiting_.empty() && (waiting_.size() > limits_.maxConnections || buffered > kMostBuffered)) {
+    buffered -= waiting_.back()->buffered.size();
+    waiting_.pop_back();
+  }
 }
 
 void ConnectionHub::Wait() {
@@ -175,20 +199,13 @@ void ConnectionHub::Wait() {
     for (auto& c : waiting_)
       if (c && !c->buffered.empty() && c->scan.scanned < c->buffered.size() && !Examine(c, now)) c.reset();
     std::erase(waiting_, nullptr);
-    // Past the limit the connections that have waited longest go.
-    if (waiting_.size() > limits_.maxConnections) {
-      std::sort(waiting_.begin(), waiting_.end(), [](const Owned& a, const Owned& b) { return a->since > b->since; });
-      waiting_.resize(limits_.maxConnections);
-    }
+    Evict();
 
     polled.assign(1, pollfd{wake_, POLLIN, 0});
     Clock::time_point next = now + std::chrono::seconds(1);
     for (auto& c : waiting_) {
       polled.push_back(pollfd{c->fd, POLLIN, 0});
-      Clock::time_point due = c->lingering ? c->lingerUntil
-                              : c->buffered.empty() && c->served ? c->since + std::min(limits_.keepAliveTimeout, limits_.headerTimeout)
-                                                                  : c->since + limits_.headerTimeout;
-      next = std::min(next, due);
+      next = std::min(next, Due(*c));
     }
     auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1;
     int n = ::poll(polled.data(), polled.size(), static_cast<int>(std::max<long long>(wait, 0)));

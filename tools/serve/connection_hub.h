@@ -1,9 +1,10 @@
 #pragma once
 // Where `hearth serve`'s connections wait for their next request. One thread reads the heads of all
-// waiting connections as their bytes come, within the limits; a connection goes to a worker only once a
-// whole head has arrived, and comes back after the answer if it stays open. A client that sends slowly,
-// or not at all, so holds a socket and a buffer of at most the head limit, never a worker; past the
-// connection limit the one that has waited longest is closed, so a new client always gets its turn.
+// waiting connections as their bytes come, within the limits, and the bodies whose length the head
+// gives; a connection goes to a worker only once its request is in, and comes back after the answer if
+// it stays open. A client that sends slowly, or not at all, so holds a socket and a buffer, never a
+// worker; past the connection limit, or past the memory the buffers may take together, the one that
+// has waited longest is closed, so a new client always gets its turn.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -22,6 +23,7 @@ struct HubLimits {
   HeadLimits head;
   std::chrono::milliseconds headerTimeout;     // for a whole head, from connecting or the previous answer
   std::chrono::milliseconds keepAliveTimeout;  // for the first byte of the next request
+  std::chrono::milliseconds readTimeout;       // for a body, from its head
   size_t workers;                              // started as requests come, up to this many
   size_t maxConnections;                       // waiting for a head; as many ready ones may queue
 };
@@ -46,6 +48,8 @@ class ConnectionHub {
   void Work();  // a worker
   // On the waiting thread: what comes of the bytes read so far; false when the connection is done with.
   bool Examine(Owned& c, std::chrono::steady_clock::time_point now);
+  std::chrono::steady_clock::time_point Due(const Connection& c) const;  // when waiting for it ends
+  void Evict();  // the longest waiting, past the limits
   void Refuse(Connection& c, int status, const char* why);
   void ToWorker(Owned c);
   void Back(Owned c);  // from a worker or the acceptor

@@ -80,6 +80,7 @@ bool ContentServer::Bind(std::string& error) {
     }
     port_ = options_.port;
   }
+  server_->WidenListenQueue();
   return true;
 }
 

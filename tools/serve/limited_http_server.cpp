@@ -1,5 +1,7 @@
 #include "serve/limited_http_server.h"
 
+#include <sys/socket.h>
+
 #include <cmath>
 
 #include "engine/core/format.h"
@@ -33,7 +35,7 @@ LimitedHttpServer::LimitedHttpServer(const ServeOptions& o)
       keepAliveMax_(o.keepAliveMax),
       readTimeout_(Milliseconds(o.readTimeoutSeconds)),
       hub_(HubLimits{HeadLimits{o.maxHeadBytes, o.maxHeaders, o.maxBodyBytes}, Milliseconds(o.headerTimeoutSeconds),
-                     Milliseconds(o.keepAliveTimeoutSeconds), o.workers, o.maxConnections},
+                     Milliseconds(o.keepAliveTimeoutSeconds), Milliseconds(o.readTimeoutSeconds), o.workers, o.maxConnections},
            [this](Connection& c) { return Answer(c); }) {
   new_task_queue = [] { return new Inline; };
   set_payload_max_length(o.maxBodyBytes);
@@ -47,6 +49,11 @@ LimitedHttpServer::LimitedHttpServer(const ServeOptions& o)
 LimitedHttpServer::~LimitedHttpServer() { hub_.Stop(); }
 
 void LimitedHttpServer::CloseConnections() { hub_.Stop(); }
+
+void LimitedHttpServer::WidenListenQueue() {
+  // Listening again on a listening socket only changes its queue length.
+  if (svr_sock_ != INVALID_SOCKET) ::listen(svr_sock_, SOMAXCONN);
+}
 
 bool LimitedHttpServer::process_and_close_socket(socket_t sock) {
   hub_.Add(sock);
@@ -80,7 +87,7 @@ httplib::Server::HandlerResponse LimitedHttpServer::ExplainRefusal(httplib::Resp
   const auto failure = current ? current->failure() : ConnectionStream::Failure::None;
   if (failure == ConnectionStream::Failure::TimedOut) {
     res.status = 408;
-    res.set_content(Format("the request's body did not arrive within {0} ms\n", readTimeout_.count()), "text/plain");
+    res.set_content("the request's body did not arrive in time\n", "text/plain");
   } else if (failure == ConnectionStream::Failure::TooLarge || (res.status == 413 && res.body.empty())) {
     res.status = 413;
     res.set_content(Format("request body larger than {0} bytes\n", maxBody_), "text/plain");

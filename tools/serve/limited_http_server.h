@@ -16,6 +16,9 @@ class LimitedHttpServer : public httplib::Server {
  public:
   explicit LimitedHttpServer(const ServeOptions& options);
   ~LimitedHttpServer() override;
+  // After binding: the library's listen queue holds 5 connections, so a burst of clients connecting has
+  // the later ones' handshakes dropped and retried a second or more later; the system's most is taken.
+  void WidenListenQueue();
   // Closes the connections once listening has ended.
   void CloseConnections();
 

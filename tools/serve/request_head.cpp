@@ -8,31 +8,39 @@ namespace hearth::serve {
 
 namespace {
 
-bool IsContentLength(std::string_view name) {
-  constexpr std::string_view kName = "content-length";
-  return name.size() == kName.size() &&
-         std::equal(name.begin(), name.end(), kName.begin(),
+bool NameIs(std::string_view name, std::string_view lower) {
+  return name.size() == lower.size() &&
+         std::equal(name.begin(), name.end(), lower.begin(),
                     [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
-// True when a Content-Length header asks for more than `most` bytes (one that does not parse is left to
-// the request parser, which refuses it).
-bool BodyTooLarge(std::string_view head, uint64_t most) {
+// Reads the body's framing from the head; false when a Content-Length asks for more than `most` bytes.
+// A length that does not parse is left to the request parser, which refuses it.
+bool ReadFraming(std::string_view head, uint64_t most, HeadScan& scan) {
+  bool chunked = false, length = false, fits = true;  // chunked: the body's end is not known up front
   size_t at = head.find('\n');  // past the request line
   while (at != std::string_view::npos && at + 1 < head.size()) {
     size_t end = head.find('\n', at + 1);
     std::string_view line = head.substr(at + 1, end == std::string_view::npos ? std::string_view::npos : end - at - 1);
     at = end;
     size_t colon = line.find(':');
-    if (colon == std::string_view::npos || !IsContentLength(line.substr(0, colon))) continue;
+    if (colon == std::string_view::npos) continue;
+    std::string_view name = line.substr(0, colon);
+    // A chunked body, or one the client sends only once told to continue, is read by the worker.
+    if (NameIs(name, "transfer-encoding") || NameIs(name, "expect")) chunked = true;
+    if (!NameIs(name, "content-length")) continue;
     std::string_view value = line.substr(colon + 1);
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-    uint64_t length = 0;
-    auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), length);
-    if (ec == std::errc::result_out_of_range) return true;
-    if (ec == std::errc() && length > most) return true;
+    uint64_t n = 0;
+    auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (ec == std::errc::result_out_of_range || (ec == std::errc() && n > most)) fits = false;
+    if (ec == std::errc() && !length) {
+      length = true;
+      scan.bodyBytes = n;
+    }
   }
-  return false;
+  scan.lengthKnown = length && !chunked;
+  return fits;
 }
 
 }  // namespace
@@ -47,7 +55,7 @@ HeadScan::State ScanHead(std::string_view buffer, const HeadLimits& limits, Head
     if (i >= 3 && buffer.substr(i - 3, 4) == "\r\n\r\n") {
       scan.headBytes = i + 1;
       ++scan.scanned;
-      if (BodyTooLarge(buffer.substr(0, scan.headBytes), limits.maxBodyBytes))
+      if (!ReadFraming(buffer.substr(0, scan.headBytes), limits.maxBodyBytes, scan))
         return scan.state = HeadScan::State::BodyTooLarge;
       return scan.state = HeadScan::State::Complete;
     }

@@ -19,6 +19,10 @@ struct HeadScan {
   size_t scanned = 0;    // bytes looked at; each byte is looked at once however the head trickles in
   size_t lines = 0;      // line breaks among them
   size_t headBytes = 0;  // once Complete: where the body starts
+  // Once Complete: the announced body, when its length is known up front (no chunked framing, no
+  // Expect: 100-continue).
+  bool lengthKnown = false;
+  uint64_t bodyBytes = 0;
 };
 
 // Looks at the bytes of `buffer` not yet scanned (the buffer only grows between calls, until the scan

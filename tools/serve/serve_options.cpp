@@ -179,7 +179,8 @@ options:
                           (default: the built-in defaults).
   --header-timeout S      a request's line and headers must arrive within S seconds of connecting or
                           of the previous answer, or it is answered 408 and the connection closed
-                          (default 10). Connections waiting for a request hold no worker.
+                          (default 10). Connections waiting for a request, and for a body of
+                          known length, hold no worker.
   --read-timeout S        a request's body must arrive within S seconds of its headers (408 and the
                           connection closed otherwise; default 10).
   --keep-alive-timeout S  a connection idle between requests is closed after S seconds (default 5).
