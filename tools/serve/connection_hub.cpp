@@ -19,8 +19,10 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr auto kLinger = std::chrono::seconds(2);
-// What the buffers of waiting connections may hold together.
+// What the buffers of waiting connections may hold together, and the largest body read here (a larger
+// one, allowed by a raised body limit, is read by the worker).
 constexpr size_t kMostBuffered = size_t{256} << 20;
+constexpr uint64_t kMostBodyRead = uint64_t{8} << 20;
 
 const char* ReasonOf(int status) {
   switch (status) {
@@ -92,18 +94,21 @@ void ConnectionHub::Refuse(Connection& c, int status, const char* why) {
                               status, ReasonOf(status), body.size(), body);
   (void)!::send(c.fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
   ::shutdown(c.fd, SHUT_WR);
+  std::string().swap(c.buffered);
   c.lingering = true;
   c.lingerUntil = Clock::now() + kLinger;
 }
 
 void ConnectionHub::ToWorker(Owned c) {
   std::unique_lock lock(mutex_);
-  if (ready_.size() >= limits_.maxConnections) {
+  // Requests waiting for a worker count against the same limits as those still arriving.
+  if (ready_.size() >= limits_.maxConnections || readyBytes_ + c->buffered.size() > kMostBuffered) {
     lock.unlock();
     Refuse(*c, 503, "the server is busy");
     Back(std::move(c));
     return;
   }
+  readyBytes_ += c->buffered.size();
   ready_.push_back(std::move(c));
   if (idle_ == 0 && workers_.size() < limits_.workers) workers_.emplace_back([this] { Work(); });
   work_.notify_one();
@@ -118,6 +123,7 @@ void ConnectionHub::Work() {
     if (stopping_) return;
     Owned c = std::move(ready_.front());
     ready_.pop_front();
+    readyBytes_ -= c->buffered.size();
     lock.unlock();
     const After after = answer_(*c);
     if (after != After::Close) {
@@ -149,7 +155,8 @@ bool ConnectionHub::Examine(Owned& c, Clock::time_point now) {
   switch (ScanHead(c->buffered, limits_.head, c->scan)) {
     case HeadScan::State::Complete:
       if (before != HeadScan::State::Complete) c->headAt = now;
-      if (!c->scan.lengthKnown || c->buffered.size() >= c->scan.headBytes + c->scan.bodyBytes) {
+      if (!c->scan.lengthKnown || c->scan.bodyBytes > kMostBodyRead ||
+          c->buffered.size() >= c->scan.headBytes + c->scan.bodyBytes) {
         ToWorker(std::move(c));
         return false;
       }

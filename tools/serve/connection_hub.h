@@ -63,6 +63,7 @@ class ConnectionHub {
   bool stopping_ = false;
   std::vector<Owned> arriving_;  // to the waiting thread
   std::deque<Owned> ready_;      // to the workers
+  size_t readyBytes_ = 0;        // their buffers
   std::condition_variable work_;
   size_t idle_ = 0;
   std::vector<std::thread> workers_;
