@@ -1,6 +1,7 @@
 // `hearth serve`: the development content and update-check server.
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -37,6 +38,13 @@ int RunServe(int argc, char** argv) {
   if (!options.faultsFile.empty() && !faults.Load(options.faultsFile, error)) {
     std::fprintf(stderr, "hearth serve: %s\n", error.c_str());
     return 1;
+  }
+
+  // Each waiting client is a socket: take all the descriptors the system allows, not the soft default.
+  rlimit files{};
+  if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
   }
 
   // Every thread started from here on leaves SIGTERM and SIGINT to the sigwait below.

@@ -81,6 +81,19 @@ TEST_F(ServePlatform, AnalyticsBatchesAreAppendedOnceEachAcrossServerRestarts) {
   EXPECT_EQ(ids, (std::vector<std::string>{"e1", "e2", "e3"}));
 }
 
+TEST_F(ServePlatform, ABatchNestedTooDeepIsRefusedAndTheServerGoesOn) {
+  const fs::path file = dir_.path() / "events.jsonl";
+  auto server = Start({"--analytics", file.string()});
+  const std::string deep = R"({"appId":"a","events":[{"id":"e1","p":)" + std::string(60000, '[') +
+                           std::string(60000, ']') + "}]}";
+  auto refused = PostJson(server->baseUrl() + "/analytics", deep);
+  EXPECT_EQ(refused->responseCode(), 400);
+  EXPECT_NE(refused->text().find("nested deeper than 64 levels"), std::string::npos) << refused->text();
+  auto r = PostJson(server->baseUrl() + "/analytics", R"({"appId":"a","events":[{"id":"e1","event":"one"}]})");
+  EXPECT_EQ(r->responseCode(), 200) << server->output();
+  EXPECT_EQ(Lines(file).size(), 1u);
+}
+
 TEST_F(ServePlatform, WithoutAnAnalyticsFileTheEndpointIsAbsent) {
   auto server = Start({});
   auto r = PostJson(server->baseUrl() + "/analytics", R"({"events":[]})");

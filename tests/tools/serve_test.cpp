@@ -5,7 +5,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <poll.h>
+
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "engine/net/web_request.h"
 #include "serve/envelope_cipher.h"
@@ -51,6 +55,31 @@ std::string RawStatusLine(int port, const std::string& path) {
   return reply.substr(0, reply.find("\r\n"));
 }
 
+int ConnectTo(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  inet_pton(AF_INET, "127.0.0.22", &a.sin_addr);
+  EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  return fd;
+}
+
+// Everything the server sends until it closes the connection (or the deadline passes).
+std::string ReadUntilClosed(int fd, std::chrono::seconds limit = 20s) {
+  std::string reply;
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) continue;
+    char buf[4096];
+    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    reply.append(buf, static_cast<size_t>(n));
+  }
+  return reply;
+}
+
 class ServeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -79,7 +108,9 @@ TEST_F(ServeTest, HelpAndBadCommandLines) {
   auto help = RunCommand(std::string(HEARTH_BINARY) + " serve --help");
   EXPECT_EQ(help.exitCode, 0);
   for (const char* word : {"--root", "--listen", "--update-answer", "--faults", "status", "stall_seconds",
-                           "close_after_bytes", "extra_length", "times", "/check_update", "/releases"})
+                           "close_after_bytes", "extra_length", "times", "/check_update", "/releases", "--max-body",
+                           "--max-headers", "--max-header-bytes", "--read-timeout", "--keep-alive-timeout",
+                           "--keep-alive-max", "--workers", "--max-connections"})
     EXPECT_NE(help.output.find(word), std::string::npos) << word;
 
   struct Case {
@@ -94,6 +125,9 @@ TEST_F(ServeTest, HelpAndBadCommandLines) {
       {"--root " + root_.string() + " --bogus", 2, "unknown option --bogus"},
       {"--root " + (dir_.path() / "absent").string() + " --listen 127.0.0.22:0", 1, "is not a folder"},
       {"--root " + root_.string() + " --faults " + (dir_.path() / "none.json").string(), 1, "cannot read"},
+      {"--root " + root_.string() + " --max-body 0", 2, "--max-body takes a whole number from 1"},
+      {"--root " + root_.string() + " --max-headers lots", 2, "--max-headers takes a whole number"},
+      {"--root " + root_.string() + " --read-timeout 0", 2, "--read-timeout takes seconds, from 0.05 to 3600"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
@@ -230,6 +264,85 @@ TEST_F(ServeTest, LyingLengthLeavesTheClientShort) {
   EXPECT_EQ(r->result(), WebRequestResult::ConnectionError);
   EXPECT_EQ(r->expectedDownloadBytes(), 1030u);
   EXPECT_EQ(r->text(), "return { app_ver = \"1.2.10\" }\n");
+}
+
+TEST_F(ServeTest, RefusesRequestsPastItsLimitsAndGoesOn) {
+  auto server = Start("", {"--max-body", "100000", "--max-headers", "20", "--max-header-bytes", "4096",
+                           "--header-timeout", "1", "--read-timeout", "1"});
+  std::string headers;
+  for (int i = 0; i < 21; ++i) headers += "X-Extra-" + std::to_string(i) + ": 1\r\n";
+  struct Case {
+    const char* what;
+    std::string sent;
+    const char* status;
+    const char* says;
+  } cases[] = {
+      {"too many headers", "GET /online.txt HTTP/1.1\r\nHost: x\r\n" + headers + "\r\n", "431", "more than 20 header lines"},
+      {"headers too large", "GET /online.txt HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(5000, 'a') + "\r\n\r\n", "431",
+       "larger than 4096 bytes"},
+      {"a 1 GiB body announced", "POST /analytics HTTP/1.1\r\nHost: x\r\nContent-Length: 1073741824\r\n\r\n", "413",
+       "request body larger than 100000 bytes"},
+      {"headers that stop coming", "GET /online.txt HTTP/1.1\r\nHost: x\r\n", "408", "did not arrive in time"},
+      {"a body that stops coming", "POST /analytics HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n{\"events\"", "408",
+       "the request's body did not arrive in time"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int fd = ConnectTo(server->port());
+    ASSERT_EQ(::send(fd, c.sent.data(), c.sent.size(), MSG_NOSIGNAL), static_cast<ssize_t>(c.sent.size()));
+    std::string reply = ReadUntilClosed(fd);
+    ::close(fd);
+    EXPECT_EQ(reply.substr(0, 12), std::string("HTTP/1.1 ") + c.status) << reply;
+    EXPECT_NE(reply.find(c.says), std::string::npos) << reply;
+  }
+
+  // A chunked body that never ends, sent as fast as the server takes it: refused once past the limit.
+  {
+    int fd = ConnectTo(server->port());
+    const std::string head = "POST /analytics HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
+    ASSERT_EQ(::send(fd, head.data(), head.size(), MSG_NOSIGNAL), static_cast<ssize_t>(head.size()));
+    std::atomic<bool> answered{false};
+    std::thread sender([&] {
+      const std::string chunk = "10000\r\n" + std::string(0x10000, 'x') + "\r\n";
+      for (int i = 0; i < 16384 && !answered; ++i)  // at most 1 GiB
+        if (::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL) < 0) break;
+    });
+    std::string reply;
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (reply.find("\r\n\r\n") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      char buf[4096];
+      ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      reply.append(buf, static_cast<size_t>(n));
+    }
+    answered = true;
+    ::shutdown(fd, SHUT_RDWR);
+    sender.join();
+    ::close(fd);
+    EXPECT_EQ(reply.substr(0, 12), "HTTP/1.1 413") << reply;
+  }
+
+  // None of it stopped the server.
+  auto r = Finish(WebRequest::Get(server->baseUrl() + "/online.txt"));
+  EXPECT_EQ(r->responseCode(), 200);
+  EXPECT_TRUE(server->WaitForOutput("refused a request: 431 (more than 20 header lines)")) << server->output();
+}
+
+TEST_F(ServeTest, KeptConnectionsServeSeveralRequestsUpToTheLimit) {
+  auto server = Start("", {"--keep-alive-max", "2"});
+  int fd = ConnectTo(server->port());
+  // Three requests at once on one connection: two answered, then the connection closes.
+  std::string three;
+  for (int i = 0; i < 3; ++i) three += "GET /online.txt HTTP/1.1\r\nHost: x\r\n\r\n";
+  ASSERT_EQ(::send(fd, three.data(), three.size(), MSG_NOSIGNAL), static_cast<ssize_t>(three.size()));
+  std::string reply = ReadUntilClosed(fd);
+  ::close(fd);
+  size_t answers = 0;
+  for (size_t at = reply.find("HTTP/1.1 200"); at != std::string::npos; at = reply.find("HTTP/1.1 200", at + 1)) ++answers;
+  EXPECT_EQ(answers, 2u) << reply;
+  EXPECT_NE(reply.find("Connection: close"), std::string::npos) << reply;
 }
 
 TEST_F(ServeTest, ExitsCleanlyOnSigterm) {

@@ -10,6 +10,10 @@ namespace hearth::serve {
 
 class AnalyticsReceiver {
  public:
+  // Nesting of a batch (the batch object and its events array count): deeper batches are refused, since
+  // writing an event out recurses once per level.
+  static constexpr int kMostDepth = 64;
+
   // Reads the ids already in `file` (it may not exist yet); false with a message when it cannot be opened.
   bool Open(std::string file, std::string& error);
 

@@ -10,7 +10,7 @@
 #include "engine/net/byte_range.h"
 #include "serve/envelope_cipher.h"
 #include "serve/query_parameter.h"
-#include "serve/worker_pool.h"
+#include "serve/limited_http_server.h"
 #include "serve/response_body.h"
 #include "serve/serve_log.h"
 #include "serve/served_file.h"
@@ -24,15 +24,12 @@ using engine::net::RangeRequest;
 
 namespace {
 
-constexpr size_t kWorkerThreads = 32;
-constexpr size_t kMostWorkerThreads = 1024;  // with workers held by clients that send too slowly
-
 bool IsUpdateCheck(std::string_view path) { return path == "/check_update" || path == "/releases"; }
 
 }  // namespace
 
 ContentServer::ContentServer(ServeOptions options, FaultPlan faults)
-    : options_(std::move(options)), faults_(std::move(faults)), server_(std::make_unique<httplib::Server>()) {}
+    : options_(std::move(options)), faults_(std::move(faults)), server_(std::make_unique<LimitedHttpServer>(options_)) {}
 
 ContentServer::~ContentServer() { Stop(); }
 
@@ -51,28 +48,23 @@ bool ContentServer::Bind(std::string& error) {
       return false;
     }
   }
-  // The library owns the pool it asks for and deletes it when listening ends.
-  const auto limit = std::chrono::milliseconds(static_cast<long long>(options_.headerTimeoutSeconds * 1000));
-  server_->new_task_queue = [this, limit] {
-    auto* pool = new WorkerPool(kWorkerThreads, kMostWorkerThreads, limit);
-    pool_ = pool;
-    return pool;
-  };
-  server_->set_keep_alive_max_count(100000);
-  server_->set_keep_alive_timeout(5);
-  // Headers and body go out in separate writes; without this the body of a second request on a kept
-  // connection waits for the client's delayed acknowledgement (some 40 ms on loopback).
-  server_->set_tcp_nodelay(true);
   server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); });
-  server_->Post("/analytics", [this](const httplib::Request& req, httplib::Response& res) { ServeAnalytics(req, res); });
-  server_->Post("/realname", [this](const httplib::Request& req, httplib::Response& res) { ServeRealName(req, res); });
-  server_->set_read_timeout(std::chrono::milliseconds(static_cast<long long>(std::min(options_.headerTimeoutSeconds, 5.0) * 1000)));
-  server_->set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
-    if (WorkerPool* pool = pool_) pool->HeadersRead();
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
-  server_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-    if (WorkerPool* pool = pool_) pool->Answered();
+  // The hub refuses a Content-Length over the limit and the stream cuts off a chunked body not far past
+  // it; what is left over the limit is refused here.
+  using Poster = void (ContentServer::*)(const httplib::Request&, httplib::Response&);
+  auto bounded = [this](Poster serve) {
+    return [this, serve](const httplib::Request& req, httplib::Response& res) {
+      if (req.body.size() > options_.maxBodyBytes) {
+        res.status = 413;
+        res.set_content(Format("request body larger than {0} bytes\n", options_.maxBodyBytes), "text/plain");
+        return;
+      }
+      (this->*serve)(req, res);
+    };
+  };
+  server_->Post("/analytics", bounded(&ContentServer::ServeAnalytics));
+  server_->Post("/realname", bounded(&ContentServer::ServeRealName));
+  server_->set_logger([](const httplib::Request& req, const httplib::Response& res) {
     ServeLog(Format("{0} {1} -> {2}", req.method, req.path, res.status));
   });
   if (options_.port == 0) {
@@ -88,12 +80,13 @@ bool ContentServer::Bind(std::string& error) {
     }
     port_ = options_.port;
   }
+  server_->WidenListenQueue();
   return true;
 }
 
 void ContentServer::Run() {
   server_->listen_after_bind();
-  pool_ = nullptr;
+  server_->CloseConnections();
 }
 
 void ContentServer::Stop() {

@@ -1,6 +1,6 @@
 #pragma once
 // The development content server behind `hearth serve`: files of one folder, the update-check answer,
-// and the faults of a fault plan. Runs on cpp-httplib's worker threads; Stop may come from any thread.
+// and the faults of a fault plan. Answers on the workers of the connection hub; Stop may come from any thread.
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -18,7 +18,7 @@ struct Response;
 
 namespace hearth::serve {
 
-class WorkerPool;
+class LimitedHttpServer;
 
 class ContentServer {
  public:
@@ -49,8 +49,7 @@ class ContentServer {
   FaultPlan faults_;
   std::unique_ptr<AnalyticsReceiver> analytics_;  // with --analytics
   std::filesystem::path root_;
-  std::atomic<WorkerPool*> pool_{nullptr};  // owned by the server while it listens
-  std::unique_ptr<httplib::Server> server_;
+  std::unique_ptr<LimitedHttpServer> server_;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
 };

@@ -4,9 +4,14 @@
 
 #include <charconv>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string_view>
 
+#include "engine/core/format.h"
+
 namespace hearth::serve {
+
+using engine::Format;
 
 namespace {
 
@@ -22,6 +27,46 @@ bool ParseListen(std::string_view text, ServeOptions& out) {
   if (ec != std::errc() || end != portText.data() + portText.size() || port < 0 || port > 65535) return false;
   out.address = std::move(address);
   out.port = port;
+  return true;
+}
+
+struct Seconds {
+  std::string_view name;
+  double* value;
+};
+std::optional<Seconds> FindSeconds(std::string_view name, ServeOptions& out) {
+  for (Seconds s : {Seconds{"--header-timeout", &out.headerTimeoutSeconds}, Seconds{"--read-timeout", &out.readTimeoutSeconds},
+                    Seconds{"--keep-alive-timeout", &out.keepAliveTimeoutSeconds}})
+    if (s.name == name) return s;
+  return std::nullopt;
+}
+
+bool ParseSeconds(std::string_view t, double& out) {
+  double seconds = 0;
+  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), seconds);
+  if (ec != std::errc() || end != t.data() + t.size() || !(seconds >= 0.05 && seconds <= 3600)) return false;
+  out = seconds;
+  return true;
+}
+
+struct Count {
+  std::string_view name;
+  uint64_t least, most;
+  uint64_t* value;
+};
+std::optional<Count> FindCount(std::string_view name, ServeOptions& out) {
+  for (Count c : {Count{"--max-body", 1, 1ull << 40, &out.maxBodyBytes}, Count{"--max-headers", 1, 10000, &out.maxHeaders},
+                  Count{"--max-header-bytes", 256, 16ull << 20, &out.maxHeadBytes}, Count{"--keep-alive-max", 1, 1000000, &out.keepAliveMax},
+                  Count{"--workers", 1, 4096, &out.workers}, Count{"--max-connections", 1, 1000000, &out.maxConnections}})
+    if (c.name == name) return c;
+  return std::nullopt;
+}
+
+bool ParseCount(std::string_view t, uint64_t least, uint64_t most, uint64_t& out) {
+  uint64_t n = 0;
+  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
+  if (ec != std::errc() || end != t.data() + t.size() || n < least || n > most) return false;
+  out = n;
   return true;
 }
 
@@ -65,17 +110,20 @@ bool ParseServeOptions(int argc, char** argv, ServeOptions& out, std::string& er
       const char* v = value(a);
       if (!v) return false;
       out.faultsFile = v;
-    } else if (a == "--header-timeout") {
+    } else if (auto limit = FindSeconds(a, out)) {
       const char* v = value(a);
       if (!v) return false;
-      std::string_view t = v;
-      double seconds = 0;
-      auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), seconds);
-      if (ec != std::errc() || end != t.data() + t.size() || !(seconds >= 0.05 && seconds <= 3600)) {
-        error = "--header-timeout takes seconds, from 0.05 to 3600";
+      if (!ParseSeconds(v, *limit->value)) {
+        error = std::string(a) + " takes seconds, from 0.05 to 3600";
         return false;
       }
-      out.headerTimeoutSeconds = seconds;
+    } else if (auto count = FindCount(a, out)) {
+      const char* v = value(a);
+      if (!v) return false;
+      if (!ParseCount(v, count->least, count->most, *count->value)) {
+        error = Format("{0} takes a whole number from {1} to {2}", a, count->least, count->most);
+        return false;
+      }
     } else if (a == "--analytics") {
       const char* v = value(a);
       if (!v) return false;
@@ -106,8 +154,10 @@ bool ParseServeOptions(int argc, char** argv, ServeOptions& out, std::string& er
 
 const char* ServeHelp() {
   return R"(usage: hearth serve --root DIR [--listen ADDR:PORT] [--update-answer true|false]
-                    [--faults FILE] [--package DIR] [--header-timeout SECONDS]
-                    [--analytics FILE] [--realname-answer JSON]
+                    [--faults FILE] [--package DIR] [--analytics FILE] [--realname-answer JSON]
+                    [--header-timeout S] [--read-timeout S] [--keep-alive-timeout S]
+                    [--keep-alive-max N] [--max-body BYTES] [--max-headers N]
+                    [--max-header-bytes BYTES] [--workers N] [--max-connections N]
 
 Serves DIR as the content server and answers the update check, until SIGTERM or SIGINT.
 
@@ -127,10 +177,23 @@ options:
                             "times": N                apply to the first N requests only (default: all)
   --package DIR           app package whose settings.json gives the cipher key and vector
                           (default: the built-in defaults).
-  --header-timeout S      a worker that has waited more than S seconds for a request's headers (from
-                          the connection or the answer to the last request read whole) no longer counts
-                          as serving, and another starts in its place, so slow clients cannot hold every worker;
-                          single reads time out after min(S, 5) seconds (default 10).
+  --header-timeout S      a request's line and headers must arrive within S seconds of connecting or
+                          of the previous answer, or it is answered 408 and the connection closed
+                          (default 10). Connections waiting for a request, and for a body of
+                          known length, hold no worker.
+  --read-timeout S        a request's body must arrive within S seconds of its headers (408 and the
+                          connection closed otherwise; default 10).
+  --keep-alive-timeout S  a connection idle between requests is closed after S seconds (default 5).
+  --keep-alive-max N      requests on one connection before it is closed (default 1000).
+  --max-body BYTES        larger request bodies are refused with 413 (default 8388608).
+  --max-headers N         requests with more header lines are refused with 431 (default 100).
+  --max-header-bytes B    requests whose line and headers exceed B bytes are refused with 431
+                          (default 65536; a single line is also limited to 8192 bytes, 400).
+  --workers N             threads answering requests whose headers have arrived, started as needed
+                          (default 64).
+  --max-connections N     connections waiting for a request (default 1024): past it the one that has
+                          waited longest is closed. As many requests may wait for a worker; past
+                          that, 503.
   --analytics FILE        receive analytics batches on POST /analytics and append each event not seen
                           before (by its "id") to FILE, one JSON object a line; without it the
                           endpoint answers 404.
