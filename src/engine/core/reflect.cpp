@@ -1,5 +1,8 @@
 #include "engine/core/reflect.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <typeinfo>
 
 #include "engine/core/object.h"
@@ -83,6 +86,24 @@ void AutoRegister::RunAll() {
     pending.clear();
     for (auto fn : batch) fn();
   }
+}
+
+std::string TypeName(const std::type_info& type) {
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string name = status == 0 && demangled ? demangled : type.name();
+  std::free(demangled);
+  std::string dotted;
+  dotted.reserve(name.size());
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == ':' && i + 1 < name.size() && name[i + 1] == ':') {
+      dotted.push_back('.');
+      ++i;
+    } else {
+      dotted.push_back(name[i]);
+    }
+  }
+  return dotted;
 }
 
 }  // namespace engine::reflect

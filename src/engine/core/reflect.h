@@ -6,6 +6,7 @@
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <typeinfo>
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
@@ -153,6 +154,10 @@ struct AutoRegister {
   // Runs every registration once (idempotent). Bindings call it before they read the registry.
   static void RunAll();
 };
+
+// A C++ type's name with "." for "::" (Common.Utils.LuaManager): the name a type has until, and unless,
+// it is registered under one of its own.
+std::string TypeName(const std::type_info& type);
 
 }  // namespace engine::reflect
 

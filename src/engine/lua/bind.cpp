@@ -1,6 +1,5 @@
 #include "engine/lua/bind.h"
 
-#include <cxxabi.h>
 
 #include <cstdlib>
 
@@ -34,22 +33,5 @@ int NoOverloadError(lua_State* L) {
   return -1;
 }
 
-std::string TypeName(const std::type_info& type) {
-  int status = 0;
-  char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-  std::string name = status == 0 && demangled ? demangled : type.name();
-  std::free(demangled);
-  std::string dotted;
-  dotted.reserve(name.size());
-  for (size_t i = 0; i < name.size(); ++i) {
-    if (name[i] == ':' && i + 1 < name.size() && name[i + 1] == ':') {
-      dotted.push_back('.');
-      ++i;
-    } else {
-      dotted.push_back(name[i]);
-    }
-  }
-  return dotted;
-}
 
 }  // namespace engine::lua

@@ -471,8 +471,6 @@ int ConstructorBody(lua_State* L) {
 template <typename T>
 concept JsonReadable = requires(const nlohmann::json& j) { j.get<T>(); };
 
-std::string TypeName(const std::type_info& type);
-
 // ---------------------------------------------------------------- builder
 
 template <typename T>
@@ -491,7 +489,7 @@ class ClassBuilder {
   ClassBuilder& base() {
     static_assert(std::is_base_of_v<B, T>);
     info_.base = reflect::Registry::Instance().Of<B>();
-    if (!info_.base) info_.base = &reflect::Registry::Instance().AddProvisional(typeid(B), TypeName(typeid(B)), KindOf());
+    if (!info_.base) info_.base = &reflect::Registry::Instance().AddProvisional(typeid(B), reflect::TypeName(typeid(B)), KindOf());
     info_.toBase = [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); };
     return *this;
   }
