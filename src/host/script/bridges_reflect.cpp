@@ -1,4 +1,5 @@
 // Script registration of the script bridges, pointer helpers and localised texts.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "engine/core/log.h"
 #include "engine/lua/bind.h"
+#include "engine/ui/text.h"
 #include "host/boot/game_auth_view.h"
 #include "host/boot/localization_manager.h"
 #include "host/script/event_trigger_listener.h"
@@ -109,9 +111,18 @@ int ScriptGetCurrentClassName(lua_State* L) {
 std::shared_ptr<Game::LocalizationManager> Localization() { return Game::LocalizationManager::Instance(); }
 std::string LocalizedValue(Game::LocalizationManager& m, std::optional<std::string> id) { return m.GetValue(id); }
 bool LocalizedHas(Game::LocalizationManager& m, std::optional<std::string> id) { return m.TextHasExist(id); }
-void SwitchLanguage(Game::LocalizationManager& m, std::string language) { m.SwitchLanguage(language); }
+void SwitchLanguage(Game::LocalizationManager& m, std::string language, std::function<void()> cb) {
+  m.SwitchLanguage(language, std::move(cb));
+}
 void SaveLanguage(Game::LocalizationManager& m, std::string language) { m.SaveCurLanguage(language); }
+// LoadLocalizedText() reads the built-in file at once; LoadLocalizedText(cb) (cb may be nil) loads the
+// catalog's through the resource manager.
 void LoadBuiltin(Game::LocalizationManager& m) { m.LoadLocalizedText(); }
+void LoadFromCatalog(Game::LocalizationManager& m, std::function<void()> cb) {
+  m.LoadLocalizedText(std::move(cb));
+}
+std::function<void()> ScriptLocalizers() { return Game::LocalizationManager::Localizers; }
+void SetScriptLocalizers(std::function<void()> fn) { Game::LocalizationManager::Localizers = std::move(fn); }
 
 }  // namespace
 
@@ -159,7 +170,9 @@ HEARTH_REGISTER {
       .method<&LocalizedHas>("TextHasExist")
       .method<&SwitchLanguage>("SwitchLanguage")
       .method<&SaveLanguage>("SaveCurLanguage")
-      .method<&LoadBuiltin>("LoadLocalizedText");
+      .overloads<&LoadBuiltin, &LoadFromCatalog>("LoadLocalizedText")
+      .staticMethod<&Game::LocalizationManager::InitValue>("InitValue")
+      .staticProperty<&ScriptLocalizers, &SetScriptLocalizers>("Localizers");
   ClassBuilder<Game::GameAuthView>("Game.GameAuthView")
       .staticMethod<&Game::GameAuthView::Execute>("Execute")
       .staticMethod<&Game::GameAuthView::ShowProtocolView>("ShowProtocolView")
