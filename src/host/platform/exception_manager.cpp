@@ -29,7 +29,7 @@ std::optional<std::string> RunningScriptStack() {
   engine::lua::Runtime* env = Common::Utils::LuaManager::Instance()->LuaEnv();
   lua_State* L = env ? env->state() : nullptr;
   lua_Debug ar;
-  if (!L || !lua_getstack(L, 0, &ar) || !lua_checkstack(L, 4)) return std::nullopt;
+  if (!L || !lua_getstack(L, 0, &ar) || !lua_checkstack(L, 10)) return std::nullopt;
   luaL_traceback(L, L, nullptr, 0);
   std::string trace = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
   lua_pop(L, 1);
