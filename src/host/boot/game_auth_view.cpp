@@ -12,6 +12,7 @@
 #include "host/boot/id_card.h"
 #include "host/platform/sdk_manager.h"
 #include "host/platform/vanu.h"
+#include "host/common/white_space.h"
 
 namespace Game {
 
@@ -19,11 +20,15 @@ std::shared_ptr<GameAuthView> GameAuthView::view;
 
 namespace {
 
-std::string Trim(const std::string& s) {
-  const auto b = s.find_first_not_of(" \t\r\n\v\f");
-  if (b == std::string::npos) return {};
-  const auto e = s.find_last_not_of(" \t\r\n\v\f");
-  return s.substr(b, e - b + 1);
+// Unicode white space goes too: an ideographic space (U+3000) typed after the number or as the name.
+std::string Trim(const std::string& s) { return std::string(Common::Utils::TrimWhiteSpace(s)); }
+
+// A host-name resolution failure: the engine's "Cannot resolve ..." and the transfer layer's "Could not
+// resolve host: ..." (or its older "Couldn't resolve host ...") all mean the network is not usable.
+bool IsResolutionFailure(const std::string& content) {
+  for (const char* marker : {"Cannot resolve", "Could not resolve", "Couldn't resolve"})
+    if (content.find(marker) != std::string::npos) return true;
+  return false;
 }
 
 engine::SceneObject* ObjectAt(GameAuthView& v, const char* path) {
@@ -121,7 +126,7 @@ void GameAuthView::ShowHintView(const std::string& content) {
   engine::SceneObject* tip = v->tipUI.get();
   if (!tip) return;
   tip->SetActive(true);
-  const bool unresolved = content.find("Cannot resolve") != std::string::npos;
+  const bool unresolved = IsResolutionFailure(content);
   if (auto* t = tip->transform()->Find("bg/text"); t && t->sceneObject()->GetComponent<engine::Text>())
     t->sceneObject()->GetComponent<engine::Text>()->SetText(unresolved ? "网络连接失败，请检查您的网络是否畅通！" : content);
   else

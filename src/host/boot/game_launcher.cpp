@@ -54,6 +54,14 @@ std::vector<fs::path> JsonFilesIn(const std::string& folder) {
   return out;
 }
 
+// The pattern replaced in the file name of a path or address only: a folder whose name happens to match
+// (a data folder "myjson_data" for ".json") must not send the file elsewhere.
+std::string ReplaceInFileName(const std::string& path, const char* pattern, const char* replacement) {
+  const size_t slash = path.find_last_of('/');
+  const size_t name = slash == std::string::npos ? 0 : slash + 1;
+  return path.substr(0, name) + std::regex_replace(path.substr(name), std::regex(pattern), replacement);
+}
+
 std::string Fixed(double value, int decimals) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
@@ -238,7 +246,7 @@ engine::Task GameLauncher::LoadRuntimeData() {
 
 void GameLauncher::CheckVersion(std::shared_ptr<engine::RuntimeSettings> runTimeData) {
   const std::string remote = ResManager::AGetRemoteCatalogUrl(runTimeData.get()).value_or("");
-  const std::string url = std::regex_replace(remote, std::regex("catalog.*.json"), "online.txt");
+  const std::string url = ReplaceInFileName(remote, "catalog.*.json", "online.txt");
   const std::string cache = GameDefine::ASSET_CACHED_PATH();
   const std::string local = cache + "/online.txt";
   engine::Log::Info("checkHandler check version url->" + url + " path->" + local);
@@ -276,7 +284,8 @@ void GameLauncher::CheckVersion(std::shared_ptr<engine::RuntimeSettings> runTime
           return;
         }
         if (L > S) {
-          FileHelper::SafeDeleteFiles(cache, "*.*");
+          // Every file, with or without a dot in its name.
+          FileHelper::SafeDeleteFiles(cache, "*");
           EnterGame();
           return;
         }
@@ -313,7 +322,7 @@ engine::Task GameLauncher::CheckCatalog(std::shared_ptr<engine::RuntimeSettings>
   }
   const std::string remoteHash = *result;
   const std::string cachePath = ResManager::AGetCachedCatalogUrl(url);
-  const std::string hashPath = std::regex_replace(cachePath, std::regex(".json"), ".hash");
+  const std::string hashPath = ReplaceInFileName(cachePath, ".json", ".hash");
   std::optional<std::string> cachedHash;
   if (FileHelper::FileExists(hashPath)) {
     cachedHash = FileHelper::SafeReadAllText(hashPath);
@@ -341,8 +350,8 @@ engine::Task GameLauncher::CheckCatalog(std::shared_ptr<engine::RuntimeSettings>
 
 void GameLauncher::DownloadCatalogs(const std::string& url, const std::string& cachePath) {
   engine::Log::Info("downLoadHandler url->" + url + " path->" + cachePath);
-  const std::string packedUrl = std::regex_replace(url, std::regex(".json"), ".7z");
-  const std::string packedPath = std::regex_replace(cachePath, std::regex(".json"), ".7z");
+  const std::string packedUrl = ReplaceInFileName(url, ".json", ".7z");
+  const std::string packedPath = ReplaceInFileName(cachePath, ".json", ".7z");
   FileHelper::SafeDeleteFile(cachePath);
   Common::Utils::HTTPManager::Instance()->DownloadFile(
       packedUrl, packedPath,

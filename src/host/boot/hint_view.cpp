@@ -104,8 +104,10 @@ void HintView::Confirm(int id) {
 void HintView::Cancel(int id) {
   Action cancel;
   if (!CloseOpen(id, &cancel)) return;
-  if (cancel) cancel();
+  // The queue is dropped before the cancel action runs, so a popup the action opens keeps its own
+  // confirm action (as one opened by a confirm action does).
   actions_.clear();
+  if (cancel) cancel();
 }
 
 }  // namespace Game

@@ -40,7 +40,8 @@ class HintView : public BaseView {
   // The buttons of popup `id` (0: the newest open popup); a popup that is not open is ignored.
   // Confirm closes that popup only, forgets its cancel action, then runs the actions queued so far one
   // by one until the queue is empty or an empty action is taken; what follows an empty action stays
-  // queued for the next confirm. Cancel closes that popup, runs its cancel action and empties the queue.
+  // queued for the next confirm. Cancel closes that popup, empties the queue, then runs its cancel action.
+  // Either way a popup opened by an action that runs keeps its own confirm action.
   static void Confirm(int id = 0);
   static void Cancel(int id = 0);
 

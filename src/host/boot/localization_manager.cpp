@@ -19,7 +19,7 @@
 namespace Game {
 namespace {
 
-std::map<int, LocalizationManager::Callback>& Localizers() {
+std::map<int, LocalizationManager::Callback>& Subscribers() {
   static std::map<int, LocalizationManager::Callback> subscribers;
   return subscribers;
 }
@@ -119,17 +119,18 @@ void LocalizationManager::InitValue(engine::Text* txtCtrl) {
 }
 
 int LocalizationManager::Subscribe(Callback refresh) {
-  Localizers()[++nextToken] = std::move(refresh);
+  Subscribers()[++nextToken] = std::move(refresh);
   return nextToken;
 }
 
-void LocalizationManager::Unsubscribe(int token) { Localizers().erase(token); }
+void LocalizationManager::Unsubscribe(int token) { Subscribers().erase(token); }
 
 void LocalizationManager::RaiseLocalizers() {
   // A copy: a subscriber may subscribe or leave while being told.
-  auto now = Localizers();
+  auto now = Subscribers();
   for (auto& [token, refresh] : now)
     if (refresh) refresh();
+  if (Callback scripts = Localizers) scripts();
 }
 
 void LocalizedFontSet::InitLangFont(const std::optional<std::string>& lang) {

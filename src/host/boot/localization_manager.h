@@ -40,6 +40,9 @@ class LocalizationManager : public Common::Template::Singleton<LocalizationManag
 
   static inline std::string curLanguage;
   static inline bool Initialize = false;
+  // Raised after every load, after the subscribers below: the scripts' notification (one callable; a
+  // script that wants several chains them itself).
+  static inline Callback Localizers;
   // Raised after every load; localised text components refresh on it. Returns a token for Unsubscribe.
   static int Subscribe(Callback refresh);
   static void Unsubscribe(int token);

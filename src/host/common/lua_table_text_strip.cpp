@@ -1,5 +1,7 @@
 #include "host/common/lua_table_text_strip.h"
 
+#include "host/common/white_space.h"
+
 #include <array>
 #include <cstring>
 
@@ -19,23 +21,6 @@ constexpr std::array<unsigned char, 256> MakeClasses() {
   return a;
 }
 
-// Length of the white-space character encoded at t[p] (U+0085, U+00A0, U+1680, U+2000-U+200A, U+2028,
-// U+2029, U+202F, U+205F, U+3000), or 0.
-size_t UnicodeSpaceAt(std::string_view t, size_t p) {
-  const auto b = [&](size_t k) { return p + k < t.size() ? static_cast<unsigned char>(t[p + k]) : 0u; };
-  switch (b(0)) {
-    case 0xC2: return b(1) == 0x85 || b(1) == 0xA0 ? 2 : 0;
-    case 0xE1: return b(1) == 0x9A && b(2) == 0x80 ? 3 : 0;
-    case 0xE2:
-      if (b(1) == 0x80) {
-        const unsigned c = b(2);
-        return (c >= 0x80 && c <= 0x8A) || c == 0xA8 || c == 0xA9 || c == 0xAF ? 3 : 0;
-      }
-      return b(1) == 0x81 && b(2) == 0x9F ? 3 : 0;
-    case 0xE3: return b(1) == 0x80 && b(2) == 0x80 ? 3 : 0;
-    default: return 0;
-  }
-}
 constexpr std::array<unsigned char, 256> kClass = MakeClasses();
 
 // Copies src[p, n) to dst + w without whitespace, up to the first '-'; returns where it stopped and

@@ -17,6 +17,7 @@
 #include "host/res/asset_result_type.h"
 #include "host/res/catalog_asset_load_type.h"
 #include "host/res/refer.h"
+#include "host/common/lua_failure.h"
 
 namespace Common::Utils {
 
@@ -44,8 +45,6 @@ class CatalogAssetInfoI {
   virtual CatalogAssetLoadType GetLoadType() const = 0;
   // Started as a frame-stepped task and not yet complete.
   virtual bool IsLoading() const = 0;
-  // Queued in the resource manager's wait pool, and not yet started from it.
-  bool queued = false;
 };
 
 // The resource manager's side of a load handle (defined with the manager, so that this header does
@@ -151,7 +150,12 @@ class CatalogAssetInfo : public CatalogAssetInfoI, public std::enable_shared_fro
     RegisterLoadOperation(op, Refer(self));
     self->loading_ = false;
     // The operation is complete already, so its completion notification would dispatch at once.
-    self->ExecuteCallback(op);
+    try {
+      self->ExecuteCallback(op);
+    } catch (const ScriptCallbackError& e) {
+      // No script is above this task to take the error: it is logged as the host logs script errors.
+      LogLuaFailure(e.failure());
+    }
     co_await engine::NextFrame{};
   }
 
@@ -161,7 +165,13 @@ class CatalogAssetInfo : public CatalogAssetInfoI, public std::enable_shared_fro
     for (auto& callback : callbacks) {
       Result* copy = Copy(original);
       co_await engine::NextFrame{};
-      callback(copy);
+      try {
+        callback(copy);
+      } catch (const ScriptCallbackError& e) {
+        // Ends the dispatch, as any callback's error does; logged as the host logs script errors.
+        LogLuaFailure(e.failure());
+        break;
+      }
       co_await engine::NextFrame{};
     }
     co_await engine::NextFrame{};

@@ -109,14 +109,8 @@ engine::AsyncOp ResManager::UnloadSceneAsync(engine::AsyncOp scene, bool autoRel
 
 void ResManager::PushCatalogAssetInfo(const InfoPtr& info, bool queued) {
   if (info->IsLoading()) return;
-  if (info->synchronization() || !queued) {
-    // A copy still waiting in the pool is skipped when the pump reaches it.
-    info->queued = false;
-    info->ExecuteLoad();
-  } else if (!info->queued) {
-    info->queued = true;
-    WaitPool.push_back(info);
-  }
+  if (info->synchronization() || !queued) info->ExecuteLoad();
+  else WaitPool.push_back(info);  // one entry per request, as asked
 }
 
 void ResManager::OnUpdate() {
@@ -124,17 +118,15 @@ void ResManager::OnUpdate() {
   while (!WaitPool.empty() && started < kMaxStartsPerUpdate) {
     InfoPtr info = std::move(WaitPool.front());
     WaitPool.pop_front();
-    if (!info->queued) continue;
-    info->queued = false;
+    // A later entry of a key started already (from the pool or at once) starts nothing, and so does
+    // not use up one of the frame's starts.
+    if (info->IsLoading() || info->IsDone()) continue;
     info->ExecuteLoad();
     ++started;
   }
 }
 
-void ResManager::Reset() {
-  for (auto& info : WaitPool) info->queued = false;
-  WaitPool.clear();
-}
+void ResManager::Reset() { WaitPool.clear(); }
 
 void ResManager::CreateReference(const engine::AsyncOp& handle, const Refer& refer) {
   if (!refer) m_listGlobalAssets.push_back(handle);

@@ -6,11 +6,12 @@
 #include "host/res/material_util.h"
 #include "host/res/res_manager.h"
 #include "host/res/sync_resource_location.h"
+#include "host/common/lua_call.h"
 
 namespace Common::Utils {
 
 // A script callback whose error ends the dispatch that called it: the error travels on to whoever
-// started the dispatch (the requesting script, or the loading task that logs it).
+// started the dispatch (the requesting script, or the loading task, which logs it with its traceback).
 struct RaisingCallback {
   std::function<void(engine::Object*)> fn;
 };
@@ -61,11 +62,7 @@ struct Value<Common::Utils::RaisingCallback> {
       lua_State* S = nullptr;
       if (!ref->Push(S)) return;
       Value<engine::Object*>::Push(S, result);
-      if (lua_pcall(S, 1, 0, 0) != LUA_OK) {
-        std::string message = lua_type(S, -1) == LUA_TSTRING ? lua_tostring(S, -1) : "error in a load callback";
-        lua_pop(S, 1);
-        throw std::runtime_error(message);
-      }
+      if (auto failure = Common::Utils::CallProtected(S, 1)) throw Common::Utils::ScriptCallbackError(std::move(*failure));
     }};
   }
 };

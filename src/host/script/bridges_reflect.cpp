@@ -1,4 +1,5 @@
 // Script registration of the script bridges, pointer helpers and localised texts.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>

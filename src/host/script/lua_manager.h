@@ -15,7 +15,7 @@
 #include "engine/lua/runtime.h"
 #include "engine/lua/value.h"
 #include "host/common/global_singleton.h"
-#include "host/script/lua_call.h"
+#include "host/common/lua_call.h"
 #include "host/script/script_bundle.h"
 
 namespace Common::Utils {

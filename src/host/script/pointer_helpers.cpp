@@ -60,14 +60,15 @@ void PassEventHander::PassEvent(engine::PointerEventData& data, engine::EventTri
   const int ui = engine::Layers::NameToLayer("UI");
   engine::SceneObject* over = data.pointerCurrentRaycast.sceneObject.get();
   // The hits are collected first: a receiver may change what lies beneath.
+  // The count is checked after each receiver, so a depth of 0 or less still reaches one object.
   std::vector<engine::Ref<engine::SceneObject>> targets;
   for (auto& hit : hits) {
-    if (static_cast<int>(targets.size()) >= depth) break;
     engine::SceneObject* go = hit.sceneObject.get();
     if (!go || go == over || go == sceneObject()) continue;
     if (std::any_of(filter.begin(), filter.end(), [go](const auto& f) { return f.get() == go; })) continue;
     if (isUI && go->layer() != ui) continue;
     targets.emplace_back(go);
+    if (static_cast<int>(targets.size()) >= depth) break;
   }
   for (auto& t : targets)
     if (auto* go = t.get()) engine::ExecuteEvent(go, kind, data);

@@ -35,7 +35,7 @@ class EventTriggerEmptyListener : public engine::Behaviour {
   void OnApplicationQuit() override { callback = nullptr; }
 };
 
-// Passes pointer down, up and click on to at most `depth` objects beneath.
+// Passes pointer down, up and click on to at most `depth` objects beneath (at least one).
 class PassEventHander : public engine::Behaviour,
                         public engine::PointerDownHandler,
                         public engine::PointerUpHandler,

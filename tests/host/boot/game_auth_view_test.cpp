@@ -124,6 +124,12 @@ TEST_F(GameAuthPages, TermsLeadToTheFormWhoseBadInputStaysOnTheDevice) {
       {"张三", "110101199003077775", "您输入的身份证号码有误，请重试！"},  // the wrong check character
       {"张三", "", "您输入的身份证号码有误，请重试！"},
       {"  ", kValidNumber, "您输入的姓名不能为空，请重试！"},  // blank counts as empty
+      {"\u3000\u3000", kValidNumber, "您输入的姓名不能为空，请重试！"},  // so do ideographic spaces
+      {"\u00a0", kValidNumber, "您输入的姓名不能为空，请重试！"},        // and a no-break space
+      // A valid number with an ideographic space after it passes the local check and goes on to the
+      // service, of which this build has none.
+      {"张三", "110101199003077774\u3000", "real-name service not configured"},
+      {"张三", "\u2003110101199003077774\r\n", "real-name service not configured"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.number);
@@ -139,8 +145,23 @@ TEST_F(GameAuthPages, TermsLeadToTheFormWhoseBadInputStaysOnTheDevice) {
   EXPECT_FALSE(Application::QuitRequested());
 }
 
+// A real resolution failure: a service under the reserved ".invalid" name, which no resolver answers
+// (it fails at once, with no network needed). The tip shows the fixed network message, not the
+// transfer layer's English text.
 TEST_F(GameAuthPages, TheTipSaysResolutionFailuresInPlainWords) {
-  GameAuthView::ShowHintView("Could not resolve: Cannot resolve host name");
+  auto s = savedSettings;
+  s.realNameUrl = "http://realname.invalid/check";
+  Game::BuildSettings::Set(s);
+  GameAuthView::ShowIdCardView();
+  auto& v = *GameAuthView::view;
+  engine.Step();
+  Fill("张三", kValidNumber);
+  Tap(kIdConfirm);
+  ASSERT_TRUE(StepUntil([&] { return Shown(v.tipUI); }));
+  EXPECT_EQ(TipText(), "网络连接失败，请检查您的网络是否畅通！");
+  EXPECT_TRUE(v.btnConfirm->interactable());
+  // The engine's own wording of the same failure, and any other text, which shows as it is.
+  GameAuthView::ShowHintView("Cannot resolve destination host");
   EXPECT_EQ(TipText(), "网络连接失败，请检查您的网络是否畅通！");
   GameAuthView::ShowHintView("service busy");
   EXPECT_EQ(TipText(), "service busy");
@@ -164,7 +185,7 @@ TEST_F(GameAuthPages, APassedCheckStoresTheIdentityAndTheBootGoesOn) {
   hearth::test::LogCapture log;
   GameAuthView::ShowIdCardView();
   engine.Step();
-  Fill(" 张三 ", kValidNumber);
+  Fill("\u3000张三 ", std::string(kValidNumber) + "\u3000");
   Tap(kIdConfirm);
   ASSERT_TRUE(StepUntil([&] { return bootContinued > 0; }));
   EXPECT_EQ(GameAuthView::view, nullptr) << "the view closed";

@@ -202,7 +202,10 @@ TEST_F(LauncherFlow, VersionComparisonDecidesWhatFollows) {
     Use("127.0.13." + std::to_string(40 + n++), row.installed, row.type);
     if (row.online.empty()) fs::remove(CdnFolder() / "online.txt");
     else WriteFile(CdnFolder() / "online.txt", row.online);
+    // Files with and without a dot in the name: emptying the cache takes every one of them.
     WriteFile(fs::path(CachePath()) / "Sub" / "old.bin", "stale");
+    WriteFile(fs::path(CachePath()) / "Sub" / "__data", "stale");
+    WriteFile(fs::path(CachePath()) / "CustomCachedIndex", "stale");
     StartServers();
     Boot();
     ASSERT_TRUE(StepUntilSettled());
@@ -212,7 +215,8 @@ TEST_F(LauncherFlow, VersionComparisonDecidesWhatFollows) {
       EXPECT_EQ(HintView::cancelShown(), row.cancel);
       EXPECT_NE(HintView::lastContent().find("TXT_TIPS_UPDATE_STORE"), std::string::npos);
     }
-    EXPECT_EQ(fs::exists(fs::path(CachePath()) / "Sub" / "old.bin"), !row.cacheEmptied);
+    for (const char* stale : {"Sub/old.bin", "Sub/__data", "CustomCachedIndex"})
+      EXPECT_EQ(fs::exists(fs::path(CachePath()) / stale), !row.cacheEmptied) << stale;
     EXPECT_FALSE(Requested(cdn_, "catalog_1.7z")) << "no catalog fetched unless versions are equal";
     EXPECT_FALSE(Game::GameDefine::ASSETS_CDN_URL().empty()) << "the gateway was given";
     if (row.popup && row.cancel) {
@@ -254,6 +258,28 @@ TEST_F(LauncherFlow, ChangedCatalogDownloadsThenTheSecondRunDownloadsNothing) {
   EXPECT_FALSE(HintView::IsOpen()) << "no size prompt";
   EXPECT_FALSE(Requested(cdn_, "catalog_1.7z")) << "catalog loaded from the cache";
   EXPECT_FALSE(Requested(cdn_, pets.name)) << "nothing downloaded again";
+}
+
+// A data folder whose name contains "json" keeps the catalog's hash, packed and unpacked files in the
+// cache folder: only the file name has its ".json" replaced.
+TEST_F(LauncherFlow, ADataFolderNamedWithJsonKeepsTheCatalogFilesInTheCache) {
+  Use("127.0.13.39");
+  const fs::path data = data_.path() / "myjson_data";
+  engine::Application::SetDataFolder(data.string());
+  Game::GameDefine::Reset();
+  Game::GameDefine::VersionInfo::Reset();
+  ASSERT_NE(CachePath().find("myjson_data"), std::string::npos);
+  StartServers();
+  Boot();
+  ASSERT_TRUE(StepUntilSettled());
+  EXPECT_EQ(launcher()->state(), State::SizePrompt) << "the catalog was downloaded, unpacked and loaded";
+  EXPECT_EQ(Common::Utils::FileHelper::SafeReadAllText(CachePath() + "/catalog_1.hash").value_or(""),
+            Common::Utils::MD5::OfText(remoteCatalog));
+  EXPECT_TRUE(fs::exists(CachePath() + "/catalog_1.7z"));
+  EXPECT_EQ(Common::Utils::MD5::OfFile(CachePath() + "/catalog_1.json").value_or(""),
+            Common::Utils::MD5::OfText(remoteCatalog));
+  for (const auto& entry : fs::directory_iterator(data_.path()))
+    EXPECT_EQ(entry.path().filename(), "myjson_data") << "nothing written beside the data folder";
 }
 
 TEST_F(LauncherFlow, DamagedCachedCatalogIsFetchedAgain) {

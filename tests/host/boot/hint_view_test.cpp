@@ -75,4 +75,29 @@ TEST_F(HintViewTest, ACancelClosesOnePopupAndDropsTheQueue) {
   EXPECT_FALSE(HintView::IsOpen());
 }
 
+// A popup opened from within an action is a new prompt: its confirm action must survive the button that
+// opened it, whether that was a confirm or a cancel.
+TEST_F(HintViewTest, APopupOpenedByAnActionKeepsItsConfirmAction) {
+  struct Case {
+    const char* name;
+    bool byCancel;
+  };
+  for (const Case c : {Case{"by a confirm action", false}, Case{"by a cancel action", true}}) {
+    SCOPED_TRACE(c.name);
+    ran.clear();
+    HintView::Show("behind", [&] { ran.push_back(0); });
+    auto openNext = [&] { HintView::Show("next", [&] { ran.push_back(2); }); };
+    const int first = c.byCancel ? HintView::Show("first", [&] { ran.push_back(1); }, openNext)
+                                 : HintView::Show("first", [&, openNext] { ran.push_back(1); openNext(); });
+    if (c.byCancel) HintView::Cancel(first);
+    else HintView::Confirm(first);
+    EXPECT_EQ(ran, c.byCancel ? std::vector<int>{} : (std::vector<int>{0, 1}));
+    EXPECT_EQ(HintView::queued(), 1u) << "only the new popup's action waits";
+    EXPECT_EQ(HintView::lastContent(), "next");
+    HintView::Confirm();
+    EXPECT_EQ(ran, c.byCancel ? std::vector<int>{2} : (std::vector<int>{0, 1, 2}));
+    while (HintView::IsOpen()) HintView::Cancel();
+  }
+}
+
 }  // namespace

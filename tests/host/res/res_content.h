@@ -115,6 +115,8 @@ class ResContent : public ::testing::Test {
     init.Release();
     Common::Extend::AssetCatalogEx::Init();
     Common::Extend::AssetCatalogEx::ResetTransformFunc();
+    // A manager of its own: one left by an earlier test of the same run may still hold queued loads.
+    Common::Template::Singleton<Common::Utils::ResManager>::Release();
     res = Common::Utils::ResManager::Instance();
     res->GetAssetBundleMap(catalogText);
   }

@@ -1,11 +1,13 @@
 // The resource manager: shared load handles per key, owners and counts, the load queue, freeing, and
 // the script-facing type choice.
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include "engine/assets/asset.h"
 #include "engine/core/scene_object.h"
 #include "host/common/game_scheduler.h"
 #include "host/res/res_manager.h"
+#include "host/script/lua_manager.h"
 #include "res_content.h"
 #include "support/log_capture.h"
 
@@ -34,9 +36,10 @@ TEST_F(ResManagerTest, TwoOwnersShareOneLoadAndTheLastFreeReleasesIt) {
   auto hb = res->AAS_Load<engine::TextAsset>(TextKey(0), b, [&](engine::TextAsset* t) { calls.push_back({'b', t}); },
                                              CatalogAssetLoadType::LoadAsset);
   EXPECT_EQ(ha, hb) << "one load handle per key";
-  EXPECT_EQ(res->WaitPool.size(), 1u) << "queued once";
+  EXPECT_EQ(res->WaitPool.size(), 2u) << "queued once per request";
   EXPECT_FALSE(ha->Operation().IsValid()) << "a queued load has not started";
   res->OnUpdate();
+  EXPECT_TRUE(res->WaitPool.empty());
   ASSERT_TRUE(StepUntil([&] { return calls.size() == 2; }));
   EXPECT_EQ(calls[0].first, 'a');
   EXPECT_EQ(calls[1].first, 'b');
@@ -161,6 +164,33 @@ TEST_F(ResManagerTest, QueuePumpStartsAtMostOneHundredPerUpdateInOrder) {
   EXPECT_TRUE(InfoOf<engine::TextAsset>(*res, keys[0])->Operation().IsValid());
 }
 
+// Each request queues an entry of its own; the key's first entry starts its one load, and a later entry
+// of a key started already neither starts it again nor takes one of the frame's hundred starts.
+TEST_F(ResManagerTest, RepeatedRequestsQueueOneEntryEachButStartTheKeyOnce) {
+  int calls = 0;
+  auto count = [&](engine::TextAsset* t) { calls += t ? 1 : 1000; };
+  auto h = res->AAS_Load<engine::TextAsset>(TextKey(0), nullptr, count, CatalogAssetLoadType::LoadAsset);
+  for (int i = 0; i < 149; ++i) res->AAS_Load<engine::TextAsset>(TextKey(0), nullptr, count, CatalogAssetLoadType::LoadAsset);
+  auto other = res->AAS_Load<engine::TextAsset>(TextKey(1), nullptr, {}, CatalogAssetLoadType::LoadAsset);
+  EXPECT_EQ(res->WaitPool.size(), 151u);
+  res->OnUpdate();
+  EXPECT_TRUE(res->WaitPool.empty()) << "two starts: the repeats of the first key are passed over";
+  engine::AsyncOp first = h->Operation();
+  EXPECT_TRUE(first.IsValid());
+  EXPECT_TRUE(other->Operation().IsValid()) << "the key queued behind 149 repeats starts in the same frame";
+  ASSERT_TRUE(StepUntil([&] { return calls >= 150; }));
+  EXPECT_EQ(calls, 150) << "every request's callback, each once, with the text";
+  EXPECT_EQ(h->Operation(), first);
+  EXPECT_EQ(first.ReferenceCount(), 1) << "one catalog load for the key";
+  // A key started at once while an entry of it waits: the entry starts nothing later.
+  res->AAS_Load<engine::TextAsset>(TextKey(2), nullptr, {}, CatalogAssetLoadType::LoadAsset);
+  auto now = res->AAS_Load<engine::TextAsset>(TextKey(2), nullptr, {}, CatalogAssetLoadType::LoadAsset, false, false);
+  engine::AsyncOp started = now->Operation();
+  EXPECT_EQ(res->WaitPool.size(), 1u);
+  res->OnUpdate();
+  EXPECT_EQ(now->Operation(), started);
+}
+
 TEST_F(ResManagerTest, ResetDropsQueuedLoadsWithoutStartingThem) {
   auto a = std::make_shared<Owner>();
   int calls = 0;
@@ -259,6 +289,46 @@ TEST_F(ResManagerTest, CallbackErrorEndsTheDispatchAndLosesTheRest) {
   EXPECT_TRUE(h->CallBacks.empty()) << "the third callback is lost";
   h->ExecuteCallback();
   EXPECT_EQ(ran.size(), 2u);
+}
+
+// With no script above the loading task, a script callback's error is logged as every script error is:
+// "Lua exception : " with the message, then the failing frame's traceback; the dispatch still ends there.
+TEST_F(ResManagerTest, AScriptCallbackErrorInAnAsynchronousDispatchIsLoggedAsAScriptError) {
+  hearth::test::LogCapture log;
+  auto* host = LuaManager::Instance();
+  host->InitLuaEnv();
+  lua_State* L = host->LuaEnv()->state();
+  ASSERT_EQ(luaL_dostring(L, R"(
+    local R = Common.Utils.ResManager.Instance
+    ran = {}
+    local function brokenPlain() ran[#ran + 1] = "plain"; error("plain callback broke") end
+    local function brokenCopy() ran[#ran + 1] = "copy"; error("copy callback broke") end
+    R:LuaAPI_Load("Assets/Res/Text/t0.txt", nil, brokenPlain)
+    R:LuaAPI_Load("Assets/Res/Text/t0.txt", nil, function() ran[#ran + 1] = "lost" end)
+    R:LuaAPI_LoadInstantiateObject("Assets/Res/Prefabs/Box.prefab", nil, brokenCopy)
+    R:LuaAPI_LoadInstantiateObject("Assets/Res/Prefabs/Box.prefab", nil, function() ran[#ran + 1] = "lost" end))"),
+            LUA_OK)
+      << lua_tostring(L, -1);
+  res->OnUpdate();
+  auto errorsAbout = [&](const char* what) {
+    std::vector<std::string> found;
+    for (const auto& [type, text] : log.lines())
+      if (text.find(what) != std::string::npos) found.push_back(std::string(type == engine::LogType::Error ? "E " : "other ") + text);
+    return found;
+  };
+  ASSERT_TRUE(StepUntil([&] { return !errorsAbout("copy callback broke").empty(); }));
+  Steps(10);
+  for (const char* what : {"plain callback broke", "copy callback broke"}) {
+    SCOPED_TRACE(what);
+    const auto found = errorsAbout(what);
+    ASSERT_EQ(found.size(), 1u) << "logged once";
+    EXPECT_EQ(found[0].rfind("E Lua exception : ", 0), 0u) << found[0];
+    EXPECT_NE(found[0].find("\n stack traceback:"), std::string::npos) << "with its traceback: " << found[0];
+    EXPECT_NE(found[0].find("in function 'error'"), std::string::npos) << "of the failing frame: " << found[0];
+  }
+  ASSERT_EQ(luaL_dostring(L, "return table.concat(ran, ',')"), LUA_OK);
+  EXPECT_STREQ(lua_tostring(L, -1), "plain,copy") << "each dispatch ends at its error";
+  lua_pop(L, 1);
 }
 
 TEST_F(ResManagerTest, DecrRefCountAtZero) {

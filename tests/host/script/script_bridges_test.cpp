@@ -162,6 +162,30 @@ TEST_F(ScriptBridges, PassEventReachesTheTwoObjectsBeneath) {
   EXPECT_EQ(bottom, 1);
 }
 
+// How many of the three beneath get a tap, by depth: the count is checked after each receiver, so a
+// depth of 0 or less still passes to the front-most one.
+TEST_F(ScriptBridges, PassEventDepthCountsReceiversAndReachesAtLeastOne) {
+  auto* pass = Child("Over")->AddComponent<Common::Utils::PassEventHander>();
+  int bottom = 0, middle = 0, top = 0;
+  auto count = [](int& n) { return [&n](SceneObject*, BaseEventData&) { ++n; }; };
+  EventTriggerListener::Get(Child("Bottom"))->SetEventHandle(EventTriggerType::PointerClick, count(bottom));
+  EventTriggerListener::Get(Child("Middle"))->SetEventHandle(EventTriggerType::PointerClick, count(middle));
+  EventTriggerListener::Get(Child("Top"))->SetEventHandle(EventTriggerType::PointerClick, count(top));
+  struct Case {
+    int depth;
+    int top, middle, bottom;
+  };
+  for (const Case c : {Case{-3, 1, 0, 0}, Case{0, 1, 0, 0}, Case{1, 1, 0, 0}, Case{3, 1, 1, 1}, Case{10, 1, 1, 1}}) {
+    SCOPED_TRACE("depth " + std::to_string(c.depth));
+    pass->depth = c.depth;
+    top = middle = bottom = 0;
+    Tap(200, 1720);
+    EXPECT_EQ(top, c.top);
+    EXPECT_EQ(middle, c.middle);
+    EXPECT_EQ(bottom, c.bottom);
+  }
+}
+
 TEST_F(ScriptBridges, LuaBridgeLinksValuesInOrderBeforeAwake) {
   ASSERT_EQ(luaL_dostring(L, R"(
     calls = {}

@@ -1,4 +1,4 @@
-#include "host/script/lua_call.h"
+#include "host/common/lua_call.h"
 
 #include "engine/lua/runtime.h"
 

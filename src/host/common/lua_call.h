@@ -4,22 +4,11 @@
 #include <lua.hpp>
 
 #include <optional>
-#include <stdexcept>
-#include <string>
 #include <string_view>
 
+#include "host/common/lua_failure.h"
+
 namespace Common::Utils {
-
-struct LuaFailure {
-  std::string message;
-  std::string traceback;
-};
-
-// An error of script code that a host operation passes on to its caller (already logged if it should be).
-class LuaException : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // Compiles and runs `code` as a chunk named `chunkName`; leaves the stack as it found it.
 std::optional<LuaFailure> RunChunk(lua_State* L, std::string_view code, const char* chunkName);
@@ -31,8 +20,5 @@ int LuaErrorHandler(lua_State* L);
 
 // After a failed lua_pcall with the handler at `handler`: the failure, the stack back below the handler.
 LuaFailure TakeFailureAbove(lua_State* L, int handler);
-
-// The host's Lua error line: "Lua exception : {0}\n {1}".
-void LogLuaFailure(const LuaFailure& failure);
 
 }  // namespace Common::Utils
