@@ -135,6 +135,26 @@ TEST(ExecCommand, PackedScriptBundleThroughTheResourceManager) {
             std::string::npos) << missing.output;
 }
 
+// A script under exec sees the game's host: a queued load through the resource manager starts on the next
+// frame with nothing touching the scheduler, as it does after the game's update flow.
+TEST(ExecCommand, AQueuedLoadCompletesWithoutTouchingTheScheduler) {
+  TempDir dir;
+  auto packed = RunCommand(std::string(HEARTH_BINARY) + " pack --quiet " HEARTH_SOURCE_DIR "/content " + dir.str() + "/out");
+  ASSERT_EQ(packed.exitCode, 0) << packed.output;
+  WriteFile(dir.path() / "load.lua", R"(
+    local owner = Engine.SceneObject("owner")
+    Engine.Catalog.Initialize():Completed(function()
+      Common.Utils.ResManager.Instance:LuaAPI_Load("Assets/Res/Text/Default/en.txt", owner, function(asset)
+        print("queued load done:", asset ~= nil, Engine.Time.frame)
+        Engine.Application.Quit(0)
+      end)
+    end))");
+  auto r = RunCommand(std::string(HEARTH_BINARY) + " exec --fast --max-frames 600 --data " + dir.str() +
+                      "/data --package " + dir.str() + "/out/package " + dir.str() + "/load.lua");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("queued load done:\ttrue"), std::string::npos) << r.output;
+}
+
 // Device profiles and settings files with values no device has are refused before anything runs.
 TEST(ExecCommand, BadDeviceProfilesAndSettingsAreUsageErrors) {
   TempDir dir;
