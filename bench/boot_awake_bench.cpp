@@ -145,6 +145,11 @@ int main() {
     std::printf("  instructions, --help                 %8.1f M\n", static_cast<double>(helpIr) / 1e6);
     std::printf("  instructions, the boot's own work    %8.1f M (goal <= 25 M: %s)\n", own,
                 instructionsMet ? "met" : "NOT met");
+    if (queueFilled)
+      if (const long long queuedIr = hearth::bench::CountInstructions(bootQueued, profiles + "/boot-queued.out");
+          queuedIr >= 0)
+        std::printf("  instructions, 10,000 unsent events   %8.1f M more\n",
+                    static_cast<double>(queuedIr - bootIr) / 1e6);
   }
   return timeMet && instructionsMet ? 0 : 1;
 }

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "engine/core/atomic_file_writer.h"
 #include "engine/core/log.h"
@@ -18,14 +20,16 @@ namespace fs = std::filesystem;
 constexpr size_t kFlushAt = 64 * 1024;
 constexpr std::string_view kSeqPrefix = "{\"seq\":";
 
-// The sequence number at the start of a line we wrote; 0 for a line that is not ours.
+// The sequence number at the start of a line we wrote; 0 for a line that is not ours. Read at start for
+// every waiting line, so the digits are taken by hand (at most 19: no overflow).
 uint64_t SeqOf(std::string_view line) {
   if (line.size() < kSeqPrefix.size() + 2 || line.substr(0, kSeqPrefix.size()) != kSeqPrefix || line.back() != '}')
     return 0;
   uint64_t seq = 0;
-  const char* b = line.data() + kSeqPrefix.size();
-  auto [p, ec] = std::from_chars(b, line.data() + line.size(), seq);
-  if (ec != std::errc() || p == b || (*p != ',' && *p != '}')) return 0;
+  size_t i = kSeqPrefix.size();
+  const size_t last = std::min(line.size() - 1, kSeqPrefix.size() + 19);
+  for (; i < last && line[i] >= '0' && line[i] <= '9'; ++i) seq = seq * 10 + static_cast<uint64_t>(line[i] - '0');
+  if (i == kSeqPrefix.size() || (line[i] != ',' && line[i] != '}')) return 0;
   return seq;
 }
 
@@ -42,21 +46,27 @@ bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
-// The whole of an open file in one read (more only if the kernel returns less). False on an I/O error.
-bool ReadAll(int fd, std::string& out) {
-  out.clear();
+// The whole of an open file in one read (more only if the kernel returns less), into memory that is not
+// cleared first. False on an I/O error.
+struct FileText {
+  std::unique_ptr<char[]> data;
+  size_t size = 0;
+  std::string_view view() const { return {data.get(), size}; }
+};
+
+bool ReadAll(int fd, FileText& out) {
+  out = FileText{};
   struct stat st {};
   if (::fstat(fd, &st) != 0) return false;
-  out.resize(static_cast<size_t>(st.st_size));
-  size_t got = 0;
-  while (got < out.size()) {
-    ssize_t n = ::pread(fd, out.data() + got, out.size() - got, static_cast<off_t>(got));
+  const size_t want = static_cast<size_t>(st.st_size);
+  out.data = std::make_unique_for_overwrite<char[]>(want + 1);
+  while (out.size < want) {
+    ssize_t n = ::pread(fd, out.data.get() + out.size, want - out.size, static_cast<off_t>(out.size));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) break;
-    got += static_cast<size_t>(n);
+    out.size += static_cast<size_t>(n);
   }
-  out.resize(got);
   return true;
 }
 
@@ -78,30 +88,33 @@ EventQueue::~EventQueue() {
 }
 
 void EventQueue::Load() {
-  std::string text;
+  FileText file;
   if (int fd = ::open(ackPath_.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
-    if (ReadAll(fd, text)) {
+    if (ReadAll(fd, file)) {
       uint64_t v = 0;
-      const char* b = text.data();
-      if (std::from_chars(b, b + text.size(), v).ec == std::errc()) acked_ = v;
+      const char* b = file.data.get();
+      if (std::from_chars(b, b + file.size, v).ec == std::errc()) acked_ = v;
     }
     ::close(fd);
   }
   // The file is read once, whole; the same descriptor then appends.
   fd_ = ::open(queuePath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd_ >= 0 && !ReadAll(fd_, text)) {
+  if (fd_ >= 0 && !ReadAll(fd_, file)) {
     // Never cut a file that could not be read: it may hold events a later start can still send.
     ::close(fd_);
     fd_ = -1;
-    text.clear();
+    file = FileText{};
+  } else if (fd_ < 0) {
+    file = FileText{};
   }
+  std::string_view text = file.view();
   const size_t readSize = text.size();
   // A line cut by a kill is dropped: it was never whole, so it was never acknowledged either.
   size_t end = text.rfind('\n');
   end = end == std::string::npos ? 0 : end + 1;
   if (end < text.size()) {
     Log::Warning("analytics: dropped an event cut short in " + queuePath_);
-    text.resize(end);
+    text = text.substr(0, end);
   }
   size_t damaged = 0;
   uint64_t maxSeq = acked_;
