@@ -26,7 +26,7 @@ using hearth::test::TempDir;
 using hearth::test::WaitUntil;
 using hearth::test::WriteFile;
 
-const fs::path kContent = fs::path(__FILE__).parent_path() / "../../content";
+const fs::path kContent = fs::path(HEARTH_SOURCE_DIR) / "content";
 
 std::optional<uint32_t> FileCrc(const fs::path& p) {
   if (!fs::exists(p)) return std::nullopt;

@@ -32,7 +32,7 @@ using namespace engine;
 using Game::GameAuthView;
 namespace fs = std::filesystem;
 
-const fs::path kContent = fs::path(__FILE__).parent_path() / "../../../content/Resources";
+const fs::path kContent = fs::path(HEARTH_SOURCE_DIR) / "content" / "Resources";
 const char* kValidNumber = "110101199003077774";  // Beijing, 1990-03-07, check character 4
 
 // Screen points of the sample template at 1080 x 1920 (UI units are pixels there). The identity page is

@@ -30,7 +30,7 @@ namespace {
 using namespace engine;
 namespace fs = std::filesystem;
 
-const fs::path kContent = fs::path(__FILE__).parent_path() / "../../../content/Resources";
+const fs::path kContent = fs::path(HEARTH_SOURCE_DIR) / "content" / "Resources";
 
 std::string Joined(const std::vector<std::string>& lines) {
   std::string all;
