@@ -1,12 +1,14 @@
 #pragma once
-// Wall-clock helpers and a child-process timer shared by the network benchmarks.
+// Wall-clock helpers, a child-process timer and an instruction counter shared by the process benchmarks.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,24 @@ inline int Spawn(const std::vector<std::string>& argv, long* peakResidentKiB = n
   wait4(pid, &status, 0, &usage);
   if (peakResidentKiB) *peakResidentKiB = usage.ru_maxrss;  // this child's own peak
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline constexpr const char* kValgrind = "/usr/bin/valgrind";
+
+inline bool HaveValgrind() { return ::access(kValgrind, X_OK) == 0; }
+
+// Instructions a whole process runs (its dynamic loading included), counted by callgrind, which writes
+// its profile to `profile` (kept for callgrind_annotate). -1 without valgrind or when the run fails.
+inline long long CountInstructions(const std::vector<std::string>& argv, const std::string& profile) {
+  if (!HaveValgrind()) return -1;
+  std::vector<std::string> command = {kValgrind, "--tool=callgrind", "--callgrind-out-file=" + profile};
+  command.insert(command.end(), argv.begin(), argv.end());
+  if (Spawn(command) != 0) return -1;
+  std::ifstream in(profile);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0) return std::stoll(line.substr(line.find(':') + 1));
+  return -1;
 }
 
 }  // namespace hearth::bench

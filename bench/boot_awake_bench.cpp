@@ -1,11 +1,14 @@
 // The boot with nothing to download (the second start): `hearth run --fast --auto --until main-awake`
 // on the sample package, from process start through the entry, the splash, the update check, the
 // version file, the catalog check, the start button (tapped) and the script restart until Main's Awake
-// and Init have run, against lua5.3 loading the same script sources from their folder and running
-// Main's Awake and Init (the host's tables stubbed). --fast skips the splash's paced frames. Both are
-// whole processes; lua5.3's start-up, timed on an empty chunk in the same run, is also taken out, and
-// so is hearth's own (`hearth --help`: loading its libraries), to show what the boot itself costs.
+// and Init have run. Its peer is hearth's own start-up, `hearth --help` (loading and relocating its
+// libraries, running their and its own static set-up, printing the command list): what the boot costs
+// beyond that is its own work. Goals: the whole boot at most 1.5 times `--help`, and at most 25 M
+// instructions of its own (counted by callgrind, the boot's count less `--help`'s; valgrind is needed
+// for that figure only). Also timed: the boot with a small UI font, and with 10,000 unsent analytics
+// events waiting. Exits 1 when a goal is missed.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -24,12 +27,6 @@ namespace {
 
 constexpr int kRounds = 7;
 constexpr const char* kAddress = "127.0.0.27";
-
-// Stand-ins for every host table: any field is another stand-in, any call returns one.
-const char* kStubs =
-    "local mt = {} mt.__index = function() return setmetatable({}, mt) end "
-    "mt.__call = function() return setmetatable({}, mt) end "
-    "Common = setmetatable({}, mt) Game = setmetatable({}, mt) Engine = setmetatable({}, mt) ";
 
 double Timed(const std::vector<std::string>& argv) {
   const double t0 = NowMs();
@@ -70,12 +67,6 @@ int main() {
     std::fprintf(stderr, "the first boot failed\n");
     return 1;
   }
-  const std::string scripts = (content / "Assets" / "Scripts").string();
-  const std::vector<std::string> peer = {
-      "/usr/bin/lua5.3", "-e",
-      std::string(kStubs) + "package.path = '" + scripts + "/?.lua;' .. package.path " +
-          "require('Main') Awake() Init()"};
-  const std::vector<std::string> peerEmpty = {"/usr/bin/lua5.3", "-e", ""};
   // hearth's own start-up: loading and relocating its libraries, then printing the command list.
   const std::vector<std::string> oursEmpty = {HEARTH_BINARY, "--help"};
 
@@ -89,41 +80,76 @@ int main() {
     bootSmallFont.push_back(smallFont);
   }
 
-  std::vector<double> ours, oursSmall, oursStartup, theirs, startup;
+  // The same data folder with the analytics queue full: 10,000 events that no receiver took.
+  const fs::path dataQueued = work.path() / "data-queued";
+  fs::copy(data, dataQueued, fs::copy_options::recursive);
+  bool queueFilled = false;
+  if (fs::exists(dataQueued / "analytics"))
+    for (const auto& app : fs::directory_iterator(dataQueued / "analytics")) {
+      std::string lines;
+      for (int i = 1; i <= 10000; ++i)
+        lines += "{\"seq\":" + std::to_string(i) + ",\"type\":\"track\",\"event\":\"level_end\",\"time\":" +
+                 "1700000000000,\"properties\":{\"level\":" + std::to_string(i) + ",\"channel\":\"gp\"}}\n";
+      hearth::test::WriteFile(app.path() / "queue.jsonl", lines);
+      std::error_code ec;
+      fs::remove(app.path() / "acked", ec);
+      queueFilled = true;
+    }
+  std::vector<std::string> bootQueued = boot;
+  bootQueued[5] = dataQueued.string();
+
+  std::vector<double> ours, oursSmall, oursQueued, oursStartup;
   for (int round = 0; round <= kRounds; ++round) {
-    const double s = Timed(peerEmpty);
-    const double p = Timed(peer);
+    const double he = Timed(oursEmpty);
     const double h = Timed(boot);
     const double hs = haveSmallFont ? Timed(bootSmallFont) : 0;
-    const double he = Timed(oursEmpty);
-    if (s < 0 || p < 0 || h < 0 || hs < 0 || he < 0) {
-      std::fprintf(stderr, "round %d failed (lua start-up %.1f, lua %.1f, hearth %.1f)\n", round, s, p, h);
+    const double hq = queueFilled ? Timed(bootQueued) : 0;
+    if (h < 0 || hs < 0 || hq < 0 || he < 0) {
+      std::fprintf(stderr, "round %d failed (boot %.1f, small font %.1f, queued %.1f, --help %.1f)\n", round, h, hs,
+                   hq, he);
       return 1;
     }
     if (round > 0) {
       ours.push_back(h);
       oursSmall.push_back(hs);
+      oursQueued.push_back(hq);
       oursStartup.push_back(he);
-      theirs.push_back(p);
-      startup.push_back(s);
     }
   }
-  const double h = Median(ours), p = Median(theirs), s = Median(startup);
-  const double peerWork = p - s;
+  const double h = Median(ours), e = Median(oursStartup);
   std::printf("boot_awake: the sample package to Main's Awake with nothing to download, median of %d\n", kRounds);
   std::printf("  hearth run --fast, whole process     %8.1f ms\n", h);
   if (haveSmallFont) std::printf("  hearth run --fast, small UI font     %8.1f ms\n", Median(oursSmall));
-  std::printf("  hearth --help (its start-up)         %8.1f ms\n", Median(oursStartup));
-  std::printf("  lua5.3 require Main, Awake, Init     %8.1f ms\n", p);
-  std::printf("  lua5.3 start-up (empty chunk)        %8.1f ms\n", s);
-  std::printf("  ratio hearth/lua5.3                  %8.2f (whole processes; target <= 2)\n", h / p);
-  if (haveSmallFont)
-    std::printf("  ratio hearth/lua5.3                  %8.2f (small UI font)\n", Median(oursSmall) / p);
-  if (peerWork > 0.05) {
-    std::printf("  ratio hearth/lua5.3                  %8.2f (lua5.3 start-up taken out)\n", h / peerWork);
-    std::printf("  ratio hearth/lua5.3                  %8.2f (both start-ups taken out)\n",
-                (h - Median(oursStartup)) / peerWork);
-  } else
-    std::printf("  lua5.3's work is within the noise of its start-up; no ratio without it\n");
-  return 0;
+  if (queueFilled) std::printf("  hearth run --fast, 10,000 unsent events %5.1f ms\n", Median(oursQueued));
+  std::printf("  hearth --help (its start-up)         %8.1f ms\n", e);
+  const double ratio = h / e;
+  const bool timeMet = ratio <= 1.5;
+  std::printf("  ratio boot / --help                  %8.2f (goal <= 1.50: %s)\n", ratio, timeMet ? "met" : "NOT met");
+
+  // Instructions, counted once each (the count does not vary with the machine's load).
+  // HEARTH_BENCH_PROFILES=DIR keeps the two profiles for callgrind_annotate.
+  const char* keep = std::getenv("HEARTH_BENCH_PROFILES");
+  const std::string profiles = keep && *keep ? std::string(keep) : (work.path() / "callgrind").string();
+  fs::create_directories(profiles);
+  const long long helpIr = hearth::bench::CountInstructions(oursEmpty, profiles + "/help.out");
+  const long long bootIr = hearth::bench::CountInstructions(boot, profiles + "/boot.out");
+  bool instructionsMet = true;
+  if (helpIr < 0 || bootIr < 0) {
+    std::printf("  instructions: %s\n", hearth::bench::HaveValgrind()
+                                           ? "callgrind failed; goal not checked"
+                                           : "need valgrind (apt-get install valgrind); goal not checked");
+  } else {
+    const double own = static_cast<double>(bootIr - helpIr) / 1e6;
+    instructionsMet = own <= 25;
+    std::printf("  instructions, boot                   %8.1f M\n", static_cast<double>(bootIr) / 1e6);
+    std::printf("  instructions, --help                 %8.1f M\n", static_cast<double>(helpIr) / 1e6);
+    std::printf("  instructions, the boot's own work    %8.1f M (goal <= 25 M: %s)\n", own,
+                instructionsMet ? "met" : "NOT met");
+    if (queueFilled)
+      if (const long long queuedIr = hearth::bench::CountInstructions(bootQueued, profiles + "/boot-queued.out");
+          queuedIr >= 0)
+        std::printf("  instructions, 10,000 unsent events   %8.1f M more\n",
+                    static_cast<double>(queuedIr - bootIr) / 1e6);
+  }
+  return timeMet && instructionsMet ? 0 : 1;
 }

@@ -2,7 +2,9 @@
 // flow (update check, version file, packed catalog, size prompt confirmed at once, the download with
 // the progress bar, the second pass, the start button) against the download queue alone fetching the
 // same 200 bundles from the same server. Both in this process, frames back to back; median of 5 rounds
-// taken in turn.
+// taken in turn. The app package carries the sample's built-in resources and packaged content (from
+// `hearth pack` of content/), so the launcher's views are built and shown as in the game. Goal: the boot
+// at most 1.2 times the queue alone; exits 1 when it is missed.
 #include <zlib.h>
 
 #include <cstdio>
@@ -144,8 +146,20 @@ int main() {
   fs::remove(cdnFolder / "catalog_1.json");
   hearth::test::WriteFile(cdnFolder / "online.txt", Version());
 
-  // The app package: nothing packaged, the runtime settings naming the remote catalog's hash.
-  const std::string packaged = nlohmann::json{{"locatorId", "packaged"}, {"locations", nlohmann::json::array()}}.dump();
+  // The app package: the sample's built-in resources (the launcher's views) and its packaged content,
+  // the runtime settings naming the remote catalog's hash.
+  const fs::path sample = work.path() / "sample";
+  if (hearth::bench::Spawn({HEARTH_BINARY, "pack", (fs::path(HEARTH_SOURCE_DIR) / "content").string(), sample.string(),
+                            "--quiet"}) != 0) {
+    std::fprintf(stderr, "hearth pack of the sample failed\n");
+    return 1;
+  }
+  fs::copy(sample / "package" / "Resources", package.path() / "Resources", fs::copy_options::recursive);
+  for (const auto& f : fs::directory_iterator(sample / "package" / "aa"))
+    if (f.path().extension() == ".bundle") fs::copy_file(f.path(), package.path() / "aa" / f.path().filename());
+  const auto sampleCatalog = nlohmann::json::parse(hearth::test::ReadFile(sample / "package" / "aa" / "catalog.json"));
+  const std::string packaged =
+      nlohmann::json{{"locatorId", "packaged"}, {"locations", sampleCatalog.at("locations")}}.dump();
   hearth::test::WriteFile(package.path() / "aa" / "catalog.json", packaged);
   hearth::test::WriteFile(package.path() / "aa" / "catalog.hash", Common::Utils::MD5::OfText(packaged));
   hearth::test::WriteFile(package.path() / "aa" / "version.txt", Version());
@@ -193,6 +207,6 @@ int main() {
   std::printf("boot_download: %d x %zu KiB from loopback nginx, median of %d\n", kFiles, kSize / 1024, kRounds);
   std::printf("  boot, update check to start button  %8.1f ms\n", b);
   std::printf("  download queue alone                %8.1f ms\n", q);
-  std::printf("  ratio boot/queue                    %8.2f (target <= 1.20)\n", b / q);
-  return 0;
+  std::printf("  ratio boot/queue                    %8.2f (goal <= 1.20: %s)\n", b / q, b / q <= 1.2 ? "met" : "NOT met");
+  return b / q <= 1.2 ? 0 : 1;
 }

@@ -1,9 +1,11 @@
 // 10,000 queued AAS_Load requests for distinct text assets of one bundle, pumped 100 per frame by the
 // scheduler, then AUnload of their owner; against the same assets read straight from the bundle reader
-// (the bundle opened, each asset loaded, the bundle unloaded). Prints the cost per load of both, their
-// ratio (target <= 1.5), and for reference the raw entry reads of the bundle file and the catalog
-// system's own loads of the same keys without the resource manager. Heap allocations are counted too
-// (every operator new of this process), and printed per load for each path.
+// (the bundle opened, each asset loaded, the bundle unloaded). Prints the cost per load of both and their
+// ratio, and for reference the raw entry reads of the bundle file and the catalog system's own loads of
+// the same keys without the resource manager. Heap allocations are counted too (every operator new of
+// this process), and printed per load for each path; so are the instructions per load of both paths
+// (callgrind, when valgrind is installed: this program run again with one round and with two of one
+// path alone, the difference divided by the loads, so that the set-up is not counted).
 //
 //   res_manager_load_bench [--only=hearth|reader|raw|catalog] [--rounds=N]   (for profiling one path)
 #include <cstdio>
@@ -247,7 +249,30 @@ int main(int argc, char** argv) {
               hd * 1000.0 / kAssets, hd, allocDirect);
   std::printf("  of which unloading: hearth %.2f us, reader %.2f us per load\n", Median(unloadOurs) * 1000.0 / kAssets,
               Median(unloadPeer) * 1000.0 / kAssets);
-  std::printf("  ratio hearth/reader      %8.2f (target <= 1.50)\n", perOurs / perPeer);
+  std::printf("  ratio hearth/reader      %8.2f\n", perOurs / perPeer);
   (void)bytesSeen;
+  // Instructions per load: one round against two, of each path alone.
+  if (!hearth::bench::HaveValgrind()) {
+    std::printf("  instructions per load: need valgrind (apt-get install valgrind)\n");
+    return 0;
+  }
+  hearth::bench::TempFolder profiles;
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  auto perLoad = [&](const char* path) -> double {
+    long long ir[2];
+    for (int n = 1; n <= 2; ++n) {
+      ir[n - 1] = hearth::bench::CountInstructions(
+          {self, std::string("--only=") + path, "--rounds=" + std::to_string(n)},
+          profiles.File(std::string(path) + std::to_string(n) + ".out"));
+      if (ir[n - 1] < 0) return -1;
+    }
+    return static_cast<double>(ir[1] - ir[0]) / kAssets;
+  };
+  const double irOurs = perLoad("hearth"), irPeer = perLoad("reader");
+  if (irOurs < 0 || irPeer < 0) {
+    std::printf("  instructions per load: callgrind failed\n");
+    return 1;
+  }
+  std::printf("  instructions per load    hearth %.0f, reader %.0f, ratio %.2f\n", irOurs, irPeer, irOurs / irPeer);
   return 0;
 }

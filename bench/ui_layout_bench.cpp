@@ -1,7 +1,9 @@
 // Layout of a canvas of 10,000 UI elements when one of them moves each frame, against a full layout of all
 // 10,000 (the screen changes size, so every rectangle and every graphic is redone). Both sides run the same
 // code path: setters, then the canvas's rebuild pass. Frame work that is not layout (behaviour updates,
-// input) is left out of both.
+// input) is left out of both. Goal: a change of one element costs at most what three elements' share of
+// the full layout does (ratio <= 0.0003 of it), and rebuilds at most its own graphic. Exits 1 when a goal
+// is missed.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -95,11 +97,14 @@ int main() {
   });
 
   const auto resizeStats = canvas->lastRebuild();
+  const double goal = 3.0 / elements;
+  const bool moveMet = one / full <= goal && oneStats.graphics <= 1;
+  const bool resizeMet = resize / full <= goal && resizeStats.graphics <= 1;
   std::printf("ui layout, %d elements: full layout %.1f us (%d graphics rebuilt)\n", elements, full / 1000,
               fullStats.graphics);
-  std::printf("ui layout: one element moves per frame %.3f us (%d graphics rebuilt), ratio %.5f (target <= 0.05)\n",
-              one / 1000, oneStats.graphics, one / full);
-  std::printf("ui layout: one element resizes per frame %.3f us (%d graphics rebuilt), ratio %.5f (target <= 0.05)\n",
-              resize / 1000, resizeStats.graphics, resize / full);
-  return 0;
+  std::printf("ui layout: one element moves per frame %.3f us (%d graphics rebuilt), ratio %.5f (goal <= %.5f: %s)\n",
+              one / 1000, oneStats.graphics, one / full, goal, moveMet ? "met" : "NOT met");
+  std::printf("ui layout: one element resizes per frame %.3f us (%d graphics rebuilt), ratio %.5f (goal <= %.5f: %s)\n",
+              resize / 1000, resizeStats.graphics, resize / full, goal, resizeMet ? "met" : "NOT met");
+  return moveMet && resizeMet ? 0 : 1;
 }

@@ -1,11 +1,14 @@
 #include "engine/analytics/event_queue.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 
 #include "engine/core/atomic_file_writer.h"
 #include "engine/core/log.h"
@@ -17,14 +20,16 @@ namespace fs = std::filesystem;
 constexpr size_t kFlushAt = 64 * 1024;
 constexpr std::string_view kSeqPrefix = "{\"seq\":";
 
-// The sequence number at the start of a line we wrote; 0 for a line that is not ours.
+// The sequence number at the start of a line we wrote; 0 for a line that is not ours. Read at start for
+// every waiting line, so the digits are taken by hand (at most 19: no overflow).
 uint64_t SeqOf(std::string_view line) {
   if (line.size() < kSeqPrefix.size() + 2 || line.substr(0, kSeqPrefix.size()) != kSeqPrefix || line.back() != '}')
     return 0;
   uint64_t seq = 0;
-  const char* b = line.data() + kSeqPrefix.size();
-  auto [p, ec] = std::from_chars(b, line.data() + line.size(), seq);
-  if (ec != std::errc() || p == b || (*p != ',' && *p != '}')) return 0;
+  size_t i = kSeqPrefix.size();
+  const size_t last = std::min(line.size() - 1, kSeqPrefix.size() + 19);
+  for (; i < last && line[i] >= '0' && line[i] <= '9'; ++i) seq = seq * 10 + static_cast<uint64_t>(line[i] - '0');
+  if (i == kSeqPrefix.size() || (line[i] != ',' && line[i] != '}')) return 0;
   return seq;
 }
 
@@ -37,6 +42,30 @@ bool WriteAll(int fd, const char* data, size_t size) {
     }
     data += n;
     size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The whole of an open file in one read (more only if the kernel returns less), into memory that is not
+// cleared first. False on an I/O error.
+struct FileText {
+  std::unique_ptr<char[]> data;
+  size_t size = 0;
+  std::string_view view() const { return {data.get(), size}; }
+};
+
+bool ReadAll(int fd, FileText& out) {
+  out = FileText{};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  const size_t want = static_cast<size_t>(st.st_size);
+  out.data = std::make_unique_for_overwrite<char[]>(want + 1);
+  while (out.size < want) {
+    ssize_t n = ::pread(fd, out.data.get() + out.size, want - out.size, static_cast<off_t>(out.size));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    out.size += static_cast<size_t>(n);
   }
   return true;
 }
@@ -54,33 +83,46 @@ EventQueue::EventQueue(std::string folder, size_t maxEvents)
 
 EventQueue::~EventQueue() {
   Flush();
+  SaveAcked();
   if (fd_ >= 0) ::close(fd_);
 }
 
 void EventQueue::Load() {
-  {
-    std::ifstream in(ackPath_);
-    uint64_t v = 0;
-    if (in >> v) acked_ = v;
+  FileText file;
+  if (int fd = ::open(ackPath_.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+    if (ReadAll(fd, file)) {
+      uint64_t v = 0;
+      const char* b = file.data.get();
+      if (std::from_chars(b, b + file.size, v).ec == std::errc()) acked_ = v;
+    }
+    ::close(fd);
   }
-  std::string text;
-  {
-    std::ifstream in(queuePath_, std::ios::binary);
-    if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // The file is read once, whole; the same descriptor then appends.
+  fd_ = ::open(queuePath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ >= 0 && !ReadAll(fd_, file)) {
+    // Never cut a file that could not be read: it may hold events a later start can still send.
+    ::close(fd_);
+    fd_ = -1;
+    file = FileText{};
+  } else if (fd_ < 0) {
+    file = FileText{};
   }
+  std::string_view text = file.view();
+  const size_t readSize = text.size();
   // A line cut by a kill is dropped: it was never whole, so it was never acknowledged either.
   size_t end = text.rfind('\n');
   end = end == std::string::npos ? 0 : end + 1;
   if (end < text.size()) {
     Log::Warning("analytics: dropped an event cut short in " + queuePath_);
-    text.resize(end);
+    text = text.substr(0, end);
   }
   size_t damaged = 0;
   uint64_t maxSeq = acked_;
   size_t pos = 0;
   std::vector<Entry> live;
   while (pos < text.size()) {
-    size_t nl = text.find('\n', pos);
+    const char* at = static_cast<const char*>(std::memchr(text.data() + pos, '\n', text.size() - pos));
+    const size_t nl = static_cast<size_t>(at - text.data());
     std::string_view line(text.data() + pos, nl - pos);
     uint64_t seq = SeqOf(line);
     if (seq == 0) {
@@ -93,10 +135,10 @@ void EventQueue::Load() {
   }
   if (damaged) Log::Warning("analytics: skipped " + std::to_string(damaged) + " damaged lines in " + queuePath_);
   nextSeq_ = maxSeq + 1;
-  fd_ = ::open(queuePath_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   if (fd_ < 0) {
     Log::Error("analytics: cannot open " + queuePath_ + "; events are kept in memory only");
-  } else if (::ftruncate(fd_, static_cast<off_t>(text.size())) != 0 || ::lseek(fd_, 0, SEEK_END) < 0) {
+  } else if ((text.size() != readSize && ::ftruncate(fd_, static_cast<off_t>(text.size())) != 0) ||
+             ::lseek(fd_, 0, SEEK_END) < 0) {
     Log::Error("analytics: cannot prepare " + queuePath_);
   }
   fileSize_ = text.size();
@@ -154,7 +196,27 @@ void EventQueue::Trim() {
   size_t drop = std::min(live, live + pendingCount_ - maxEvents_);
   head_ += drop;
   Log::Warning("analytics: the queue is full; dropped the " + std::to_string(drop) + " oldest events");
-  Acknowledge(entries_[head_ - 1].seq);
+  // Dropped, not delivered: remembered in memory now and on disk with the next acknowledgement, the
+  // compaction or the exit. A kill before that only brings them back to be dropped again at the next
+  // start; what the receiver acknowledged is always written at once.
+  const uint64_t seq = entries_[head_ - 1].seq;
+  if (seq <= acked_) return;
+  acked_ = seq;
+  ackUnsaved_ = true;
+  if (head_ >= 1024 && head_ * 2 >= entries_.size()) Compact();
+}
+
+void EventQueue::SaveAcked() {
+  if (!ackUnsaved_) return;
+  ackUnsaved_ = false;
+  try {
+    AtomicFileWriter w(ackPath_);
+    std::string text = std::to_string(acked_) + "\n";
+    w.Write(text.data(), text.size());
+    w.Commit();
+  } catch (const std::exception& e) {
+    Log::Error(std::string("analytics: cannot record acknowledged events: ") + e.what());
+  }
 }
 
 uint64_t EventQueue::Peek(size_t max, std::string& arrayJson) {
@@ -181,16 +243,13 @@ uint64_t EventQueue::Peek(size_t max, std::string& arrayJson) {
 }
 
 void EventQueue::Acknowledge(uint64_t seq) {
-  if (seq <= acked_) return;
-  acked_ = seq;
-  try {
-    AtomicFileWriter w(ackPath_);
-    std::string text = std::to_string(seq) + "\n";
-    w.Write(text.data(), text.size());
-    w.Commit();
-  } catch (const std::exception& e) {
-    Log::Error(std::string("analytics: cannot record acknowledged events: ") + e.what());
+  if (seq <= acked_) {
+    SaveAcked();
+    return;
   }
+  acked_ = seq;
+  ackUnsaved_ = true;
+  SaveAcked();
   while (head_ < entries_.size() && entries_[head_].seq <= acked_) ++head_;
   if (head_ >= 1024 && head_ * 2 >= entries_.size()) Compact();
 }
@@ -198,6 +257,8 @@ void EventQueue::Acknowledge(uint64_t seq) {
 // Rewrites the file with the live lines only. The acknowledged number needs no change: lines carry theirs.
 void EventQueue::Compact() {
   Flush();
+  // The dropped lines go from the file now, so their number must be on disk first.
+  SaveAcked();
   std::string kept;
   std::vector<Entry> moved;
   int in = ::open(queuePath_.c_str(), O_RDONLY | O_CLOEXEC);

@@ -11,7 +11,8 @@ namespace engine::analytics {
 
 class EventQueue {
  public:
-  // Opens (creating) the folder and reads what an earlier run left; a damaged line is skipped and logged.
+  // Opens (creating) the folder and reads what an earlier run left, the file in one read; a damaged line
+  // is skipped and logged.
   EventQueue(std::string folder, size_t maxEvents);
   ~EventQueue();
   EventQueue(const EventQueue&) = delete;
@@ -40,6 +41,7 @@ class EventQueue {
   };
   void Load();
   void Trim();
+  void SaveAcked();
   void Compact();
   std::string folder_;
   std::string queuePath_;
@@ -53,6 +55,7 @@ class EventQueue {
   size_t pendingCount_ = 0;
   uint64_t nextSeq_ = 1;
   uint64_t acked_ = 0;
+  bool ackUnsaved_ = false;  // acked_ moved past what the file holds (events dropped by the bound)
 };
 
 }  // namespace engine::analytics

@@ -49,6 +49,7 @@ class Behaviour : public Component {
   bool startPending_ = false;
   bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
   size_t slot_ = 0;             // index in the world's behaviour list
+  size_t startSlot_ = 0;        // index in the world's list of pending starts while startPending_
 };
 
 }  // namespace engine

@@ -11,17 +11,23 @@ class Scene {
  public:
   explicit Scene(std::string name) : name_(std::move(name)) {}
   const std::string& name() const { return name_; }
-  const std::vector<SceneObject*>& roots() const { return roots_; }
-  int rootCount() const { return static_cast<int>(roots_.size()); }
+  const std::vector<SceneObject*>& roots() const {
+    if (holes_) CloseHoles();
+    return roots_;
+  }
+  int rootCount() const { return static_cast<int>(roots().size()); }
 
  private:
   friend class World;
   friend class SceneObject;
   friend class Transform;
-  void AddRoot(SceneObject* o) { roots_.push_back(o); }
+  void AddRoot(SceneObject* o);
+  // Leaves a hole unless `o` is the last root (see world_slots.h).
   void RemoveRoot(SceneObject* o);
+  void CloseHoles() const;
   std::string name_;
-  std::vector<SceneObject*> roots_;
+  mutable std::vector<SceneObject*> roots_;  // null where a removed root was, until closed
+  mutable size_t holes_ = 0;
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/world_slots.h"
 
 namespace engine {
 
@@ -18,7 +19,8 @@ void Transform::MarkDirty() {
   dirty_ = true;
   ++s_changeStamp;
   ++changeCount_;
-  for (Transform* c : children_) c->MarkDirty();
+  for (Transform* c : children_)
+    if (c) c->MarkDirty();
 }
 
 const Matrix4x4& Transform::localToWorldMatrix() const {
@@ -116,14 +118,16 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   SceneObject* self = sceneObject();
   Transform* oldParent = parent_;
   if (parent_) {
-    auto& siblings = parent_->children_;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    world_slots::Remove(parent_->children_, parent_->childHoles_, static_cast<const Transform*>(this), slotHint_);
   } else if (self && self->scene_) {
     self->scene_->RemoveRoot(self);
   }
   parent_ = parent;
   Scene* scene = parent ? parent->sceneObject()->scene_ : (self ? self->scene_ : nullptr);
-  if (parent) parent->children_.push_back(this);
+  if (parent) {
+    slotHint_ = parent->children_.size();
+    parent->children_.push_back(this);
+  }
   else if (scene) scene->AddRoot(self);
   if (self && scene && self->scene_ != scene) {
     std::vector<Transform*> stack{this};
@@ -131,7 +135,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
       Transform* t = stack.back();
       stack.pop_back();
       t->sceneObject()->scene_ = scene;
-      for (Transform* c : t->children_) stack.push_back(c);
+      for (Transform* c : t->children()) stack.push_back(c);
     }
   }
   dirty_ = false;
@@ -151,19 +155,18 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 }
 
 Transform* Transform::GetChild(int index) const {
-  if (index < 0 || index >= childCount()) return nullptr;
-  return children_[static_cast<size_t>(index)];
+  const auto& list = children();
+  if (index < 0 || static_cast<size_t>(index) >= list.size()) return nullptr;
+  return list[static_cast<size_t>(index)];
 }
 
 int Transform::GetSiblingIndex() const {
   if (parent_) {
-    auto& s = parent_->children_;
-    return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
+    return static_cast<int>(world_slots::Find(parent_->children(), this, slotHint_));
   }
   SceneObject* self = sceneObject();
   if (!self || !self->scene_) return 0;
-  auto& roots = self->scene_->roots_;
-  return static_cast<int>(std::find(roots.begin(), roots.end(), self) - roots.begin());
+  return static_cast<int>(world_slots::Find(self->scene_->roots(), static_cast<const SceneObject*>(self), slotHint_));
 }
 
 void Transform::SetSiblingIndex(int index) {
@@ -175,9 +178,13 @@ void Transform::SetSiblingIndex(int index) {
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), item);
   };
   if (parent_) {
+    parent_->CloseChildHoles();
     move(parent_->children_, this);
     parent_->OnChildrenChanged();
-  } else if (SceneObject* self = sceneObject(); self && self->scene_) move(self->scene_->roots_, self);
+  } else if (SceneObject* self = sceneObject(); self && self->scene_) {
+    self->scene_->CloseHoles();
+    move(self->scene_->roots_, self);
+  }
 }
 
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
@@ -190,7 +197,7 @@ Transform* Transform::Find(std::string_view path) const {
     path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
     if (part.empty()) continue;
     const Transform* next = nullptr;
-    for (Transform* c : at->children_)
+    for (Transform* c : at->children())
       if (c->sceneObject()->name() == part) {
         next = c;
         break;
@@ -202,7 +209,7 @@ Transform* Transform::Find(std::string_view path) const {
 }
 
 Transform* Transform::FindDeep(std::string_view name) const {
-  for (Transform* c : children_) {
+  for (Transform* c : children()) {
     if (c->sceneObject()->name() == name) return c;
     if (Transform* f = c->FindDeep(name)) return f;
   }
@@ -214,12 +221,19 @@ void Transform::TakeOver(Transform& old) {
   localRotation_ = old.localRotation_;
   localScale_ = old.localScale_;
   parent_ = old.parent_;
+  slotHint_ = old.slotHint_;
+  old.CloseChildHoles();
   children_ = std::move(old.children_);
   old.children_.clear();
   for (Transform* c : children_) c->parent_ = this;
   if (parent_) std::replace(parent_->children_.begin(), parent_->children_.end(), &old, this);
   old.parent_ = nullptr;
   dirty_ = true;
+}
+
+void Transform::CloseChildHoles() const {
+  if (childHoles_ == 0) return;
+  world_slots::Compact(children_, childHoles_, [](Transform* c, size_t i) { c->slotHint_ = i; });
 }
 
 }  // namespace engine

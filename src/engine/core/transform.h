@@ -54,9 +54,12 @@ class Transform : public Component {
   Transform* root() const;
   bool IsChildOf(const Transform* other) const;
 
-  int childCount() const { return static_cast<int>(children_.size()); }
+  int childCount() const { return static_cast<int>(children().size()); }
   Transform* GetChild(int index) const;
-  const std::vector<Transform*>& children() const { return children_; }
+  const std::vector<Transform*>& children() const {
+    if (childHoles_) CloseChildHoles();
+    return children_;
+  }
   int GetSiblingIndex() const;
   void SetSiblingIndex(int index);
   void SetAsFirstSibling() { SetSiblingIndex(0); }
@@ -81,6 +84,7 @@ class Transform : public Component {
  protected:
   friend class SceneObject;
   friend class World;
+  friend class Scene;
   void MarkDirty();
   // Hooks for transforms that lay themselves out (UI rectangles): after this one moved to another parent,
   // after its list of children changed, after its object's activeInTree changed, after it replaced the
@@ -91,12 +95,16 @@ class Transform : public Component {
   virtual void OnTakenOver() {}
   // Copies placement, parent and children from the transform this one replaces.
   void TakeOver(Transform& old);
+  // Children taken out by the world's destroy pass leave holes until the list is next read.
+  void CloseChildHoles() const;
 
   Vector3 localPosition_{0, 0, 0};
   Quaternion localRotation_ = Quaternion::identity;
   Vector3 localScale_{1, 1, 1};
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  mutable std::vector<Transform*> children_;  // null where a destroyed child was, until closed
+  mutable size_t childHoles_ = 0;
+  mutable size_t slotHint_ = 0;  // likely index in the parent's children or the scene's roots
   mutable Matrix4x4 localToWorld_;
   mutable bool dirty_ = true;
   unsigned long long changeCount_ = 0;

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/core/world_slots.h"
 
 namespace engine {
 namespace {
@@ -20,7 +21,7 @@ World::~World() {
   tasks_.StopAll();
   // Children go with their parents; destroy roots of every scene, then anything left.
   for (Scene* scene : LoadedScenes()) {
-    auto roots = scene->roots_;
+    auto roots = scene->roots();
     for (auto it = roots.rbegin(); it != roots.rend(); ++it) DestroySceneObjectNow(*it);
   }
   objects_.clear();
@@ -37,7 +38,7 @@ bool World::HasCurrent() { return g_current != nullptr; }
 std::vector<Scene*> World::LoadedScenes() { return {active_.get(), &persistent_}; }
 
 Scene& World::LoadScene(std::string name) {
-  auto roots = active_->roots_;
+  auto roots = active_->roots();
   for (auto it = roots.rbegin(); it != roots.rend(); ++it) DestroySceneObjectNow(*it);
   active_ = std::make_unique<Scene>(std::move(name));
   return *active_;
@@ -55,7 +56,7 @@ void World::DontDestroyOnLoad(SceneObject* object) {
     Transform* t = stack.back();
     stack.pop_back();
     t->sceneObject()->scene_ = &persistent_;
-    for (Transform* c : t->children_) stack.push_back(c);
+    for (Transform* c : t->children()) stack.push_back(c);
   }
 }
 
@@ -77,7 +78,8 @@ void World::UnregisterBehaviour(Behaviour* b) {
     ++deadBehaviours_;
   }
   if (b->startPending_) {
-    std::replace(pendingStart_.begin(), pendingStart_.end(), b, static_cast<Behaviour*>(nullptr));
+    for (auto* list : {&pendingStart_, &startBatch_})
+      if (b->startSlot_ < list->size() && (*list)[b->startSlot_] == b) (*list)[b->startSlot_] = nullptr;
     b->startPending_ = false;
   }
   tasks_.StopAll(b);
@@ -86,18 +88,21 @@ void World::UnregisterBehaviour(Behaviour* b) {
 void World::QueueStart(Behaviour* b) {
   if (b->started_ || b->startPending_) return;
   b->startPending_ = true;
+  b->startSlot_ = pendingStart_.size();
   pendingStart_.push_back(b);
 }
 
 void World::RunStarts() {
-  if (pendingStart_.empty()) return;
-  // Behaviours queued while starts run wait for the next frame.
-  std::vector<Behaviour*> batch;
-  batch.swap(pendingStart_);
-  for (size_t i = 0; i < batch.size(); ++i) {
-    Behaviour* b = batch[i];
+  if (pendingStart_.empty() || !startBatch_.empty()) return;
+  // Behaviours queued while starts run wait for the next frame. The batch is kept where a behaviour
+  // destroyed by an earlier one's Start can be taken out of it (by its slot, without a search).
+  startBatch_.swap(pendingStart_);
+  for (size_t i = 0; i < startBatch_.size(); ++i) {
+    Behaviour* b = startBatch_[i];
     if (!b) continue;
+    startBatch_[i] = nullptr;
     if (!b->isActiveAndEnabled()) {
+      b->startSlot_ = pendingStart_.size();
       pendingStart_.push_back(b);
       continue;
     }
@@ -105,6 +110,7 @@ void World::RunStarts() {
     b->started_ = true;
     Guarded([b] { b->Start(); });
   }
+  startBatch_.clear();
 }
 
 void World::RunUpdates() {
@@ -190,7 +196,7 @@ void World::DestroySceneObjectNow(SceneObject* o) {
   if (it == objects_.end()) return;
   o->destroyRequested_ = true;
   // Children first, deepest last-in first-out, so parents still exist in children's hooks.
-  auto children = o->transform()->children_;
+  auto children = o->transform()->children();
   for (auto cit = children.rbegin(); cit != children.rend(); ++cit) DestroySceneObjectNow((*cit)->sceneObject());
   if (o->activeInHierarchy_) {
     for (auto& c : o->components_)
@@ -210,8 +216,7 @@ void World::DestroySceneObjectNow(SceneObject* o) {
   Transform* t = o->transform();
   if (t->parent_) {
     Transform* parent = t->parent_;
-    auto& siblings = parent->children_;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), t), siblings.end());
+    world_slots::Remove(parent->children_, parent->childHoles_, static_cast<const Transform*>(t), t->slotHint_);
     t->parent_ = nullptr;
     if (!parent->sceneObject()->destroyRequested_) parent->OnChildrenChanged();
   } else if (o->scene_) {
@@ -223,6 +228,18 @@ void World::DestroySceneObjectNow(SceneObject* o) {
   owned.reset();
 }
 
-void Scene::RemoveRoot(SceneObject* o) { roots_.erase(std::remove(roots_.begin(), roots_.end(), o), roots_.end()); }
+void Scene::AddRoot(SceneObject* o) {
+  o->transform()->slotHint_ = roots_.size();
+  roots_.push_back(o);
+}
+
+void Scene::RemoveRoot(SceneObject* o) {
+  world_slots::Remove(roots_, holes_, static_cast<const SceneObject*>(o), o->transform()->slotHint_);
+}
+
+void Scene::CloseHoles() const {
+  if (holes_ == 0) return;
+  world_slots::Compact(roots_, holes_, [](SceneObject* r, size_t i) { r->transform()->slotHint_ = i; });
+}
 
 }  // namespace engine

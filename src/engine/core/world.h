@@ -62,6 +62,7 @@ class World {
   std::vector<Behaviour*> behaviours_;  // creation order; null where destroyed until compacted
   size_t deadBehaviours_ = 0;
   std::vector<Behaviour*> pendingStart_;
+  std::vector<Behaviour*> startBatch_;  // the starts being run; null where one went meanwhile
   std::vector<Ref<Object>> pendingDestroy_;
   TaskScheduler tasks_;
   World* previous_ = nullptr;

@@ -1,5 +1,6 @@
 #include "engine/ui/font_library.h"
 
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 
 #include <cstdlib>
@@ -21,37 +22,77 @@ DefaultPath& Override() {
   return p;
 }
 
+// fontconfig is loaded when a match is first needed: the remembered answer (system_font_memo.h) or a
+// font named by the user needs none, and linked in, the library and its XML parser would be loaded and
+// relocated at every start.
+#define HEARTH_FC_FUNCTIONS(X)                                                                                   \
+  X(FcInitLoadConfigAndFonts) X(FcNameParse) X(FcConfigDestroy) X(FcConfigSubstitute) X(FcDefaultSubstitute)  \
+  X(FcFontMatch) X(FcPatternGetLangSet) X(FcLangSetHasLang) X(FcPatternGetString) X(FcPatternGetInteger)       \
+  X(FcPatternDestroy)
+
+struct Fontconfig {
+#define HEARTH_FC_MEMBER(name) decltype(&::name) name = nullptr;
+  HEARTH_FC_FUNCTIONS(HEARTH_FC_MEMBER)
+#undef HEARTH_FC_MEMBER
+};
+
+// The library's functions, or null (logged once) when it cannot be loaded; the handle stays open.
+const Fontconfig* LoadFontconfig() {
+  static const Fontconfig* loaded = [] () -> const Fontconfig* {
+    constexpr const char* kFile = "libfontconfig.so.1";
+    void* handle = dlopen(kFile, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      const char* why = dlerror();
+      Log::Warning(std::string("cannot load fontconfig (") + (why ? why : kFile) + "); only the known font paths are tried");
+      return nullptr;
+    }
+    static Fontconfig fc;
+#define HEARTH_FC_RESOLVE(name)                                                     \
+    fc.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name));            \
+    if (!fc.name) {                                                                 \
+      Log::Warning(std::string(kFile) + " has no " #name "; only the known font paths are tried"); \
+      return nullptr;                                                               \
+    }
+    HEARTH_FC_FUNCTIONS(HEARTH_FC_RESOLVE)
+#undef HEARTH_FC_RESOLVE
+    return &fc;
+  }();
+  return loaded;
+}
+
 // fontconfig's file for Simplified Chinese sans-serif text, with its face index.
 // A configuration of its own, destroyed after the match: nothing of fontconfig stays behind.
 bool FontconfigMatch(std::string& path, int& index) {
-  FcConfig* config = FcInitLoadConfigAndFonts();
+  const Fontconfig* fc = LoadFontconfig();
+  if (!fc) return false;
+  FcConfig* config = fc->FcInitLoadConfigAndFonts();
   if (!config) return false;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=zh-cn"));
+  FcPattern* pattern = fc->FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=zh-cn"));
   if (!pattern) {
-    FcConfigDestroy(config);
+    fc->FcConfigDestroy(config);
     return false;
   }
-  FcConfigSubstitute(config, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
+  fc->FcConfigSubstitute(config, pattern, FcMatchPattern);
+  fc->FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(config, pattern, &result);
+  FcPattern* match = fc->FcFontMatch(config, pattern, &result);
   bool ok = false;
   if (match) {
     FcChar8* file = nullptr;
     FcLangSet* langs = nullptr;
     // Only a face that really covers Chinese: fontconfig falls back to any font otherwise.
-    bool chinese = FcPatternGetLangSet(match, FC_LANG, 0, &langs) == FcResultMatch &&
-                   FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("zh-cn")) == FcLangEqual;
-    if (chinese && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+    bool chinese = fc->FcPatternGetLangSet(match, FC_LANG, 0, &langs) == FcResultMatch &&
+                   fc->FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("zh-cn")) == FcLangEqual;
+    if (chinese && fc->FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
       path = reinterpret_cast<const char*>(file);
       int i = 0;
-      index = FcPatternGetInteger(match, FC_INDEX, 0, &i) == FcResultMatch ? i : 0;
+      index = fc->FcPatternGetInteger(match, FC_INDEX, 0, &i) == FcResultMatch ? i : 0;
       ok = true;
     }
-    FcPatternDestroy(match);
+    fc->FcPatternDestroy(match);
   }
-  FcPatternDestroy(pattern);
-  FcConfigDestroy(config);
+  fc->FcPatternDestroy(pattern);
+  fc->FcConfigDestroy(config);
   return ok;
 }
 
