@@ -74,6 +74,57 @@ check.eq(clone.name, "root", "clone name")
 check.eq(clone.transform.childCount, 1, "clone children")
 check.eq(clone.transform:GetChild(0):GetComponent(Engine.Behaviour).enabled, false, "clone copies fields")
 
+-- Value equality from scripts: every value type with a documented == has the metamethod.
+local equalities = {
+  { "Vector2", Engine.Vector2(1, 2), Engine.Vector2(1, 2), Engine.Vector2(1, 2.5) },
+  { "Vector3", Engine.Vector3(1, 2, 3), Engine.Vector3(1, 2, 3), Engine.Vector3(1, 2, 4) },
+  { "Vector4", Engine.Vector4(1, 2, 3, 4), Engine.Vector4(1, 2, 3, 4), Engine.Vector4(1, 2, 3, 5) },
+  { "Vector2Int", Engine.Vector2Int(1, 2), Engine.Vector2Int(1, 2), Engine.Vector2Int(2, 1) },
+  { "Vector3Int", Engine.Vector3Int(1, 2, 3), Engine.Vector3Int(1, 2, 3), Engine.Vector3Int(1, 2, 0) },
+  { "Color", Engine.Color(1, 0.5, 0), Engine.Color(1, 0.5, 0), Engine.Color(1, 0.5, 0, 0.5) },
+  { "Rect", Engine.Rect(1, 2, 3, 4), Engine.Rect(1, 2, 3, 4), Engine.Rect(1, 2, 3, 5) },
+  { "Quaternion", Engine.Quaternion.Euler(0, 90, 0), Engine.Quaternion.Euler(0, 90, 0), Engine.Quaternion.Euler(0, 91, 0) },
+}
+for _, case in ipairs(equalities) do
+  local name, a, same, other = case[1], case[2], case[3], case[4]
+  check.eq(a == same, true, name .. " equal to an equal value")
+  check.eq(a == other, false, name .. " not equal to another value")
+end
+local q = Engine.Quaternion.Euler(0, 90, 0)
+check.eq(q == Engine.Quaternion(-q.x, -q.y, -q.z, -q.w), true, "q and -q are one rotation")
+check.eq(Engine.Quaternion.Euler(0, 90, 0) == Engine.Quaternion.AngleAxis(90, Engine.Vector3.up), true,
+         "the same rotation built two ways")
+
+-- Ray casts: (true, hit) on a hit, (false, nil) on a miss, with and without the optional arguments.
+local target = Engine.SceneObject("ray target")
+target.transform.position = Engine.Vector3(0, 0, 10)
+target:AddComponent(Engine.BoxCollider)
+local casts = {
+  { "hit, all arguments", { Engine.Vector3(0, 0, 0), Engine.Vector3(0, 0, 1), 100, Engine.Physics.DefaultRaycastLayers }, 9.5 },
+  { "hit, distance given", { Engine.Vector3(0, 0, 0), Engine.Vector3(0, 0, 1), 100 }, 9.5 },
+  { "hit, no options", { Engine.Vector3(0, 0, 2), Engine.Vector3(0, 0, 1) }, 7.5 },
+  { "miss, pointing away", { Engine.Vector3(0, 0, 0), Engine.Vector3(0, 0, -1), 55 }, nil },
+  { "miss, too short", { Engine.Vector3(0, 0, 0), Engine.Vector3(0, 0, 1), 5 }, nil },
+  { "miss, masked out", { Engine.Vector3(0, 0, 0), Engine.Vector3(0, 0, 1), 100, 1 << 9 }, nil },
+}
+for _, case in ipairs(casts) do
+  local name, args, distance = case[1], case[2], case[3]
+  local results = table.pack(Engine.Physics.Raycast(table.unpack(args)))
+  check.eq(results.n, 2, name .. ": two results")
+  check.eq(results[1], distance ~= nil, name .. ": hit flag")
+  if distance then
+    local hit = results[2]
+    check.near(hit.distance, distance, 1e-4, name .. ": distance")
+    check.eq(hit.collider.sceneObject, target, name .. ": collider")
+    check.eq(hit.transform, target.transform, name .. ": transform")
+    check.near(hit.point.z, 9.5, 1e-4, name .. ": point")
+    check.eq(hit.normal, Engine.Vector3(0, 0, -1), name .. ": normal")
+  else
+    check.eq(results[2], nil, name .. ": no hit info")
+  end
+end
+Engine.Object.DestroyImmediate(target)
+
 -- Frames: destruction at the end of the frame, injected input for the next frame.
 local frame = 0
 local startFrame = Engine.Time.frame

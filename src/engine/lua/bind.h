@@ -173,10 +173,18 @@ struct Arity<std::tuple<A...>> {
 
 // ---------------------------------------------------------------- results
 
+// Several results (a std::tuple or std::pair): each is pushed as if returned alone.
+template <typename T>
+concept MultipleResults = requires { std::tuple_size<T>::value; } && !ValueType<T>;
+
 template <typename R>
 void PushResult(lua_State* L, R&& r) {
   using T = std::remove_cvref_t<R>;
-  if constexpr (EngineObjectType<std::remove_pointer_t<T>> && std::is_pointer_v<T>) {
+  if constexpr (MultipleResults<T>) {
+    // Before the host-object case: a tuple is no class scripts know, and pushed whole it would be one
+    // member-less object where several results belong.
+    std::apply([L](const auto&... x) { (PushResult(L, x), ...); }, r);
+  } else if constexpr (EngineObjectType<std::remove_pointer_t<T>> && std::is_pointer_v<T>) {
     Value<T>::Push(L, r);
   } else if constexpr (HostType<T>) {
     // A host object returned by value becomes a new shared object.
@@ -221,8 +229,7 @@ constexpr bool HasHostOwner() {
 template <typename R>
 constexpr int ResultCount() {
   if constexpr (std::is_void_v<R>) return 0;
-  else if constexpr (requires { std::tuple_size<std::remove_cvref_t<R>>::value; } &&
-                     !ValueType<std::remove_cvref_t<R>>)
+  else if constexpr (MultipleResults<std::remove_cvref_t<R>>)
     return static_cast<int>(std::tuple_size_v<std::remove_cvref_t<R>>);
   else return 1;
 }

@@ -5,9 +5,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
+#include "engine/core/atomic_file.h"
 #include "engine/core/format.h"
 #include "engine/net/byte_range.h"
 
@@ -24,7 +26,44 @@ std::string TemporaryName(const std::string& path) {
   return Format("{0}.~{1}-{2}.part", path, static_cast<long>(getpid()), counter.fetch_add(1) + 1);
 }
 
+// A validator read back from disk goes into a request header: printable text of a sane length only.
+bool UsableValidator(const std::string& v) {
+  if (v.empty() || v.size() > 512) return false;
+  for (unsigned char c : v)
+    if (c < 0x20 || c == 0x7f) return false;
+  return true;
+}
+
+// What an If-Range may carry: a strong ETag (a weak one never matches there), else the date.
+std::string ValidatorOf(const ResponseHeaders* headers) {
+  if (!headers) return {};
+  if (auto etag = headers->Get("ETag"); etag && !etag->starts_with("W/")) return *etag;
+  if (auto modified = headers->Get("Last-Modified")) return *modified;
+  return {};
+}
+
 }  // namespace
+
+std::string DownloadHandlerFile::StoredValidator(const std::string& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path + ".part", ec)) return {};
+  const std::string sidecar = ValidatorPath(path);
+  if (fs::file_size(sidecar, ec) > 512 || ec) return {};
+  std::string text;
+  if (FILE* f = std::fopen(sidecar.c_str(), "rb")) {
+    char buf[513];
+    const size_t n = std::fread(buf, 1, sizeof buf, f);
+    std::fclose(f);
+    text.assign(buf, n);
+  }
+  return UsableValidator(text) ? text : std::string();
+}
+
+void DownloadHandlerFile::DiscardPartial(const std::string& path) {
+  std::error_code ec;
+  fs::remove(path + ".part", ec);
+  fs::remove(ValidatorPath(path), ec);
+}
 
 DownloadHandlerFile::DownloadHandlerFile(std::string path, bool resumable)
     : path_(std::move(path)), resumable_(resumable) {
@@ -52,6 +91,7 @@ bool DownloadHandlerFile::Open(bool append, std::string& error) {
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
   fd_ = ::open(partialPath_.c_str(), flags, 0644);
   if (fd_ < 0) {
+    writeFailed_ = true;
     error = Format("Cannot create file {0}: {1}", partialPath_, std::strerror(errno));
     return false;
   }
@@ -63,6 +103,7 @@ bool DownloadHandlerFile::Close(std::string& error) {
   int rc = ::close(fd_);
   fd_ = -1;
   if (rc != 0) {
+    writeFailed_ = true;
     error = Format("Cannot write file {0}: {1}", partialPath_, std::strerror(errno));
     return false;
   }
@@ -72,6 +113,14 @@ bool DownloadHandlerFile::Close(std::string& error) {
 void DownloadHandlerFile::DropPartial() {
   std::error_code ec;
   fs::remove(partialPath_, ec);
+  if (resumable_) fs::remove(ValidatorPath(path_), ec);
+}
+
+void DownloadHandlerFile::KeepValidator(const ResponseStart& start) {
+  const std::string validator = ValidatorOf(start.headers);
+  if (!UsableValidator(validator)) return;
+  // Without it the partial is simply not resumed by another process; the transfer goes on either way.
+  WriteFileAtomically(ValidatorPath(path_), validator);
 }
 
 bool DownloadHandlerFile::Begin(const ResponseStart& start, std::string& error) {
@@ -85,7 +134,15 @@ bool DownloadHandlerFile::Begin(const ResponseStart& start, std::string& error) 
   expected_ = start.contentLength;
   if (!resumable_) return Open(false, error);
 
-  if (start.status != 206) return Open(false, error);  // whole resource: the partial is replaced
+  if (start.status != 206) {
+    // The whole resource replaces the partial, and its validator the old one. The old one goes first:
+    // new bytes must never be paired with it, even by a crash in between.
+    std::error_code ec;
+    fs::remove(ValidatorPath(path_), ec);
+    if (!Open(false, error)) return false;
+    KeepValidator(start);
+    return true;
+  }
   std::optional<ContentRange> range;
   if (start.headers) {
     if (auto header = start.headers->Get("Content-Range")) range = ParseContentRange(*header);
@@ -106,6 +163,7 @@ bool DownloadHandlerFile::Write(const char* data, size_t size, std::string& erro
     ssize_t n = ::write(fd_, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
+      writeFailed_ = true;
       error = Format("Cannot write file {0}: {1}", partialPath_, std::strerror(errno));
       return false;
     }
@@ -134,6 +192,7 @@ bool DownloadHandlerFile::Finish(bool succeeded, std::string& error) {
     DropPartial();
     return false;
   }
+  if (resumable_) fs::remove(ValidatorPath(path_), ec);
   return true;
 }
 

@@ -6,6 +6,9 @@
 // A resumable handler writes to the fixed partial file `path + ".part"` instead and keeps it when the
 // request fails; the next request with a resumable handler for the same path asks only for the bytes
 // after it ("Range: bytes=N-") and appends them when the server answers with exactly that range.
+// Beside the partial file it keeps the validator (ETag, else Last-Modified) of the response that began
+// it, in `path + ".part.validator"`, so that a later process can resume with "If-Range" too; the two
+// are removed together.
 #include <string>
 
 #include "engine/net/download_handler.h"
@@ -33,6 +36,16 @@ class DownloadHandlerFile : public DownloadHandler {
   // 0 while unknown or when the response is not for the file.
   uint64_t expectedFileBytes() const { return expected_ < 0 ? 0 : base_ + static_cast<uint64_t>(expected_); }
 
+  // True when writing the file itself failed (a full disk, say), not the transfer.
+  bool writeFailed() const { return writeFailed_; }
+
+  // The validator kept beside the partial file of `path`; empty when there is none, the partial file is
+  // gone, or the text is no usable header value.
+  static std::string StoredValidator(const std::string& path);
+  // Removes the partial file of `path` and its validator, so the next request starts over.
+  static void DiscardPartial(const std::string& path);
+  static std::string ValidatorPath(const std::string& path) { return path + ".part.validator"; }
+
   uint64_t ResumeOffset() const override;
   bool Begin(const ResponseStart& start, std::string& error) override;
   bool Write(const char* data, size_t size, std::string& error) override;
@@ -42,6 +55,7 @@ class DownloadHandlerFile : public DownloadHandler {
   bool Open(bool append, std::string& error);
   bool Close(std::string& error);
   void DropPartial();
+  void KeepValidator(const ResponseStart& start);
 
   std::string path_;
   std::string partialPath_;
@@ -50,6 +64,7 @@ class DownloadHandlerFile : public DownloadHandler {
   bool discard_ = false;   // the response carries no content for the file (an error page, say)
   bool finished_ = false;
   bool begun_ = false;
+  bool writeFailed_ = false;
   uint64_t base_ = 0;      // bytes kept from the earlier attempt that this response appends to
   uint64_t written_ = 0;   // bytes this response wrote
   int64_t expected_ = -1;  // the response's announced body length

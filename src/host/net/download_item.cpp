@@ -15,6 +15,8 @@
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/task.h"
+#include "engine/net/download_handler_file.h"
+#include "engine/net/web_request.h"
 #include "host/common/coroutine_controller.h"
 #include "host/common/game_define.h"
 #include "host/common/file_helper.h"
@@ -35,12 +37,6 @@ std::optional<uint32_t> FileCrc32(const std::string& path) {
   std::fclose(f);
   if (!ok) return std::nullopt;
   return static_cast<uint32_t>(crc);
-}
-
-std::string Validator(const engine::net::WebRequest& r) {
-  if (auto etag = r.GetResponseHeader("ETag")) return *etag;
-  if (auto modified = r.GetResponseHeader("Last-Modified")) return *modified;
-  return {};
 }
 
 }  // namespace
@@ -181,9 +177,14 @@ void DownloadItem::StartDownload(Completed cb) {
     return;
   }
   if (!m_CachedHash.empty()) {
-    // One version stays on disk per item.
+    // One version stays on disk per item. The old hash comes from the index file, which may have been
+    // tampered with: nothing outside the cache folder is deleted for it.
     const std::string old = m_CachedHash.front().first;
-    FileHelper::SafeDeleteFile(GetCachePath(old));
+    if (IsCachePathSafe(old))
+      FileHelper::SafeDeleteFile(GetCachePath(old));
+    else
+      engine::Log::ErrorFormat("DownloadFile {0}: the old version {1} of the cache index leaves the cache folder; "
+                               "its file is not deleted", m_Key, old);
     m_CachedHash.erase(m_CachedHash.begin());
     std::erase_if(cachedSizes_, [&](const auto& e) { return e.first == old; });
   }
@@ -194,8 +195,11 @@ void DownloadItem::StartDownload(Completed cb) {
   const std::string url = GetDownloadUrl(m_Key);
   engine::Log::Info("DownloadFile " + url + " -> " + target);
   FileHelper::CheckFileDir(target);
+  // The validator kept beside a partial file, by this run or an earlier one: with it the transfer asks
+  // only for the rest, and the server sends the whole file again if it changed.
+  const std::string validator = engine::net::DownloadHandlerFile::StoredValidator(target);
   HTTPManager::Instance()->DownloadFileResumable(
-      url, target, resumeValidator_, [self, cb, target](Request r) { self->OnAttemptEnded(r, target, cb); },
+      url, target, validator, [self, cb, target](Request r) { self->OnAttemptEnded(r, target, cb); },
       [self](float percent, uint64_t comp, uint64_t total) { self->OnDownLooadProgress(percent, comp, total); },
       timeout);
 }
@@ -226,7 +230,9 @@ void DownloadItem::OnAttemptEnded(const Request& r, const std::string& target, C
     }
   }
   if (!why.empty()) {
-    resumeValidator_ = r->result() == engine::net::WebRequestResult::ConnectionError ? Validator(*r) : "";
+    // Only a cut transfer is continued; after an error page or a bad file the next attempt starts over.
+    if (r->result() != engine::net::WebRequestResult::ConnectionError)
+      engine::net::DownloadHandlerFile::DiscardPartial(target);
     m_IsDone = false;
     if (m_RetryCount > 0) {
       --m_RetryCount;
@@ -242,11 +248,13 @@ void DownloadItem::OnAttemptEnded(const Request& r, const std::string& target, C
       CoroutineController::Start(Later::Run(self, std::move(cb), delay));
     } else {
       engine::Log::WarningFormat("DownloadFile {0} failed: {1}; no retries left", url, why);
+      // A disk that could not take the file gets its space back; the player's retry starts over.
+      auto* file = dynamic_cast<const engine::net::DownloadHandlerFile*>(r->downloadHandler());
+      if (file && file->writeFailed()) engine::net::DownloadHandlerFile::DiscardPartial(target);
       if (links().retryPrompt) links().retryPrompt("下载失败，请重试！", [self, cb] { self->StartDownload(cb); });
     }
     return;
   }
-  resumeValidator_.clear();
   m_IsDone = true;
   // What is on disk is what counts: the queue's sizes add up to the files it stored.
   std::error_code ec;

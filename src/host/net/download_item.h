@@ -90,7 +90,6 @@ class DownloadItem : public std::enable_shared_from_this<DownloadItem> {
   float percent_ = 0;
   void OnAttemptEnded(const std::shared_ptr<engine::net::WebRequest>& r, const std::string& target, Completed cb);
   void RecordCachedSize(const std::string& hash, uint64_t size);
-  std::string resumeValidator_;  // ETag or Last-Modified of the partial transfer kept for a retry
   std::vector<std::pair<std::string, uint64_t>> cachedSizes_;  // hash -> size of the file when it was stored
 };
 

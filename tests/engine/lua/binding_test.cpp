@@ -3,11 +3,14 @@
 
 #include "support/log_capture.h"
 
+#include <tuple>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/math/vector3.h"
 #include "engine/lua/bind.h"
 #include "engine/lua/runtime.h"
 
@@ -60,6 +63,11 @@ struct Counter {
     c->value = start.value_or(0);
     return c;
   }
+  // Several results: a flag with a host object (or nil), a value type and text.
+  static std::tuple<bool, std::shared_ptr<Counter>> Found(bool found, std::optional<int> value) {
+    return {found, found ? Make(value) : nullptr};
+  }
+  static std::pair<engine::Vector3, std::string> Pair() { return {engine::Vector3(1, 2, 3), "p"}; }
   static inline std::shared_ptr<Counter> shared = std::make_shared<Counter>();
   static std::shared_ptr<Counter> Shared() { return shared; }
   enum class Mode { A = 0, B = 1 };
@@ -108,6 +116,8 @@ HEARTH_REGISTER {
       .staticMethod<&Counter::List>("List")
       .staticMethod<&Counter::Map>("Map")
       .staticMethod<&Counter::Maybe>("Maybe")
+      .staticMethod<&Counter::Found>("Found")
+      .staticMethod<&Counter::Pair>("Pair")
       .staticProperty<&Counter::Shared>("Shared")
       .enumeration("Mode", {{"A", 0}, {"B", 1}});
 }
@@ -145,6 +155,11 @@ TEST_F(Binding, NamingContractAndConversions) {
       {"return Test.Counter.Maybe(false)", "nil"},
       {"return Test.Counter.Maybe(true)", "yes"},
       {"return Test.Counter.Mode.B", "1"},
+      // Tuples are several results, each as if returned alone; the arguments are not among them.
+      {"return select('#', Test.Counter.Found(true, 9))", "2"},
+      {"local ok, c = Test.Counter.Found(true, 9); return tostring(ok) .. c.value .. c:Describe()", "true9c=9"},
+      {"local ok, c = Test.Counter.Found(false, 9); return tostring(ok) .. tostring(c)", "falsenil"},
+      {"local v, t = Test.Counter.Pair(); return v.z .. t", "3.0p"},
       {"return math.type(Test.Counter(2).value)", "integer"},
       // A whole-valued float reaches an integer parameter as that integer.
       {"local c = Test.Counter(1); c:Add(2.0); return math.type(c.value) .. c.value", "integer3"},

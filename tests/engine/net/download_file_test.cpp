@@ -220,15 +220,47 @@ TEST_F(DownloadFileTest, ResumableDownloadKeepsWhatArrivedAndFinishesLater) {
   EXPECT_FALSE(fs::exists(target));
   ASSERT_TRUE(fs::exists(target.string() + ".part"));
   EXPECT_EQ(fs::file_size(target.string() + ".part"), 400000u);
+  // The validator is kept on disk beside the partial, for a later process.
+  const std::string etag = first->GetResponseHeader("ETag").value_or("");
+  ASSERT_FALSE(etag.empty());
+  EXPECT_EQ(ReadFile(DownloadHandlerFile::ValidatorPath(target.string())), etag);
+  EXPECT_EQ(DownloadHandlerFile::StoredValidator(target.string()), etag);
 
   auto second = ToFile(serve_->baseUrl() + "/cut-once.bin", target, true);
-  second->SetIfRange(first->GetResponseHeader("ETag").value_or(""));
+  second->SetIfRange(DownloadHandlerFile::StoredValidator(target.string()));
   Run(second);
   ASSERT_EQ(second->result(), WebRequestResult::Success) << second->error();
   EXPECT_EQ(second->responseCode(), 206);
   EXPECT_EQ(second->downloadedBytes(), kBundleSize - 400000);
   EXPECT_TRUE(ReadFile(target) == bundle_);
-  EXPECT_FALSE(fs::exists(target.string() + ".part"));
+  EXPECT_EQ(Listing(out_.path()), std::vector<std::string>{"again.bundle"}) << "partial and validator are gone";
+}
+
+// The kept validator goes into a request header: only a sane one, beside a partial that is there.
+TEST(DownloadHandlerFileValidator, OnlyAUsableValidatorBesideAPartialIsReturned) {
+  struct Case {
+    const char* name;
+    std::string validator;
+    bool partial;
+    bool returned;
+  } cases[] = {
+      {"an ETag", "\"abc-123\"", true, true},
+      {"a date", "Sun, 03 Jan 2027 09:00:00 GMT", true, true},
+      {"no partial file", "\"abc\"", false, false},
+      {"a line break", "\"abc\"\r\nX-Injected: 1", true, false},
+      {"empty", "", true, false},
+      {"too long", std::string(600, 'a'), true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string target = (dir.path() / "x.bundle").string();
+    if (c.partial) WriteFile(target + ".part", "some bytes");
+    WriteFile(DownloadHandlerFile::ValidatorPath(target), c.validator);
+    EXPECT_EQ(DownloadHandlerFile::StoredValidator(target), c.returned ? c.validator : "");
+    DownloadHandlerFile::DiscardPartial(target);
+    EXPECT_EQ(Listing(dir.path()), std::vector<std::string>{});
+  }
 }
 
 TEST_F(DownloadFileTest, PartialThatNoLongerFitsIsDroppedSoTheNextAttemptStartsOver) {

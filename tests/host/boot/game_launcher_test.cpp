@@ -436,4 +436,102 @@ TEST_F(LauncherFlow, SizeAndPercentTexts) {
   EXPECT_DOUBLE_EQ(GameLauncher::Percent(99999.f, 100000.f), 99.99) << "never rounded up";
 }
 
+// The update check's answer picks the gateway; the debug switch of the version file asks the
+// development list and always takes the development gateway.
+TEST_F(LauncherFlow, TheGatewayFollowsTheReplyUnlessTheDebugSwitchIsOn) {
+  struct Row {
+    const char* name;
+    const char* answer;
+    bool debug;
+    int checkPort;
+    bool development;
+  };
+  const Row rows[] = {
+      {"release when the reply's data is false", "false", false, 8080, false},
+      {"development when it is true", "true", false, 8080, true},
+      {"the debug switch overrides a false reply", "false", true, 8090, true},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Use("127.0.13." + std::to_string(81 + n++));
+    if (row.debug) {
+      std::string version = VersionText("1.0.0", 0);
+      version.insert(version.rfind('}'), "  lynx = 'qix',\n");
+      WriteFile(package_.path() / "aa" / "version.txt", version);
+    }
+    check_ = std::make_unique<ServeProcess>(
+        ServeProcess::Options{cdnRoot_.str(), address, row.checkPort, "", {"--update-answer", row.answer}});
+    ASSERT_TRUE(check_->ok()) << check_->error();
+    StartServers(/*withCheck=*/false);
+    Boot();
+    ASSERT_TRUE(StepUntil([] { return !Game::GameDefine::ASSETS_CDN_URL().empty(); })) << "a gateway was set";
+    EXPECT_EQ(Game::GameDefine::ASSETS_CDN_URL(),
+              (row.development ? "http://" + address + ":8000/LanternHillStudio/" : "https://" + address + "/KPW/") +
+                  "Android");
+    ASSERT_TRUE(StepUntilSettled());
+    EXPECT_EQ(Requested(cdn_, "online.txt"), row.development) << "only the development gateway is this server";
+    Shutdown();
+    check_.reset();
+    cdn_.reset();
+  }
+}
+
+// At start the cache's hash files are checked against their catalogs: with no catalog in the cache
+// folder every hash goes; a catalog that does not match its hash takes every catalog and hash with it.
+TEST_F(LauncherFlow, StaleHashFilesAreDeletedAtStart) {
+  struct Row {
+    const char* name;
+    bool catalog;      // a cached catalog_1.json
+    bool matchingHash; // its catalog_1.hash holds its MD5
+    bool staleGone;    // Sub/old.hash and Sub/old.json are deleted
+  };
+  const Row rows[] = {
+      {"no catalog: every hash goes", false, false, true},
+      {"a catalog that matches its hash: nothing goes", true, true, false},
+      {"a catalog that does not: catalogs and hashes go", true, false, true},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Use("127.0.13." + std::to_string(84 + n++));
+    const fs::path cache = CachePath();
+    const std::string cached = "{\"locatorId\":\"old\",\"locations\":[]}";
+    if (row.catalog) WriteFile(cache / "catalog_1.json", cached);
+    WriteFile(cache / "catalog_1.hash", row.matchingHash ? Common::Utils::MD5::OfText(cached) : "not the hash");
+    WriteFile(cache / "Sub" / "old.hash", "stale");
+    WriteFile(cache / "Sub" / "old.json", "{}");
+    WriteFile(cache / "Sub" / "keep.bin", "kept");
+    StartServers();
+    Boot();
+    ASSERT_TRUE(StepUntilSettled());
+    EXPECT_EQ(fs::exists(cache / "Sub" / "old.hash"), !row.staleGone);
+    // Without a catalog beside it, a .json in a subfolder is no reason to delete anything.
+    EXPECT_EQ(fs::exists(cache / "Sub" / "old.json"), !(row.staleGone && row.catalog));
+    EXPECT_TRUE(fs::exists(cache / "Sub" / "keep.bin")) << "other files stay";
+    Shutdown();
+    check_.reset();
+    cdn_.reset();
+  }
+}
+
+// The server's catalog is the packaged one: its packaged hash stands for the cache's, the packaged
+// catalog becomes the cached one, and nothing is downloaded.
+TEST_F(LauncherFlow, ThePackagedCatalogIsTakenOverWhenTheServerHasTheSame) {
+  Use("127.0.13.87");
+  const std::string packagedCatalog = hearth::test::ReadFile(package_.path() / "aa" / "catalog.json");
+  WriteFile(CdnFolder() / "catalog_1.json", packagedCatalog);
+  WriteFile(CdnFolder() / "catalog_1.hash", Common::Utils::MD5::OfText(packagedCatalog));
+  LZMASDK::CompressFileLZMA((CdnFolder() / "catalog_1.json").string(), (CdnFolder() / "catalog_1.7z").string());
+  fs::remove(CdnFolder() / "catalog_1.json");
+  StartServers();
+  Boot();
+  ASSERT_TRUE(StepUntilSettled());
+  EXPECT_EQ(launcher()->state(), State::Ready);
+  EXPECT_TRUE(Requested(cdn_, "catalog_1.hash")) << "the server's hash was asked";
+  EXPECT_FALSE(Requested(cdn_, "catalog_1.7z")) << "the packaged catalog stands for the server's";
+  EXPECT_EQ(hearth::test::ReadFile(CachePath() + "/catalog_1.json"), packagedCatalog);
+  EXPECT_FALSE(fs::exists(CachePath() + "/catalog_1.hash")) << "the packaged hash is read, not copied";
+}
+
 }  // namespace

@@ -1,11 +1,15 @@
 // The download queue against a real CDN (nginx on loopback): five at once, the cache index, retries,
-// the retry popup, CRC checks and paths that would leave the cache folder.
+// the retry popup, CRC checks, paths that would leave the cache folder, resuming in a new run and a full
+// disk.
 #include <gtest/gtest.h>
 
 #include "support/log_capture.h"
 #include <zlib.h>
 
 #include <filesystem>
+#include <functional>
+#include <mutex>
+#include <utility>
 
 #include "engine/core/application.h"
 #include "engine/core/engine.h"
@@ -14,7 +18,10 @@
 #include "engine/net/http_client.h"
 #include "host/common/game_define.h"
 #include "host/boot/hint_view.h"
+#include "engine/net/download_handler_file.h"
 #include "host/net/downloader.h"
+#include "support/file_size_limit.h"
+#include "support/loopback_http_server.h"
 #include "support/nginx_server.h"
 #include "support/serve_process.h"
 #include "support/test_support.h"
@@ -434,6 +441,225 @@ TEST(DownloadFailures, AnErrorPageKeepsTheSizeAndTheFailureIsLogged) {
   EXPECT_FLOAT_EQ(result->Percent(), 1.f);
   Downloader::ResetCachedList();
   Game::GameDefine::Reset();
+}
+
+}  // namespace
+
+namespace {
+
+// A CDN for one bundle that answers byte ranges and If-Range as a server should, can cut its next reply
+// after some bytes (the connection drops, as when the game is killed), and counts the body bytes it
+// sends per request.
+class RangeCdn {
+ public:
+  struct Request {
+    std::string range, ifRange;
+    int status = 0;
+    uint64_t bytesSent = 0;
+  };
+
+  RangeCdn() {
+    server_.server().Get("/Android/big.bundle", [this](const httplib::Request& req, httplib::Response& res) {
+      // Ranges are answered here; the library must not cut the body a second time.
+      const_cast<httplib::Request&>(req).ranges.clear();
+      std::lock_guard<std::mutex> lock(mutex_);
+      Request seen{req.get_header_value("Range"), req.get_header_value("If-Range"), 200, 0};
+      size_t from = 0;
+      if (seen.range.starts_with("bytes=") && (seen.ifRange.empty() || seen.ifRange == etag_)) {
+        from = std::stoul(seen.range.substr(6));
+        seen.status = 206;
+        res.set_header("Content-Range", "bytes " + std::to_string(from) + "-" + std::to_string(body_.size() - 1) + "/" +
+                                            std::to_string(body_.size()));
+      }
+      res.status = seen.status;
+      res.set_header("ETag", etag_);
+      const size_t index = requests_.size();
+      requests_.push_back(seen);
+      const std::string part = body_.substr(from);
+      const size_t cut = std::exchange(cutAfter_, 0);
+      res.set_content_provider(part.size(), "application/octet-stream",
+                               [this, part, cut, index](size_t offset, size_t, httplib::DataSink& sink) {
+                                 if (cut && offset >= cut) return false;  // the connection drops
+                                 const size_t end = std::min(part.size(), cut ? cut : part.size());
+                                 const size_t n = std::min<size_t>(end - offset, 16384);
+                                 if (!sink.write(part.data() + offset, n)) return false;
+                                 std::lock_guard<std::mutex> lock(mutex_);
+                                 requests_[index].bytesSent += n;
+                                 return true;
+                               });
+    });
+    started_ = server_.Start();
+  }
+  bool ok() const { return started_; }
+  std::string baseUrl() const { return server_.baseUrl(); }
+  void Serve(std::string body, std::string etag, size_t cutAfter = 0) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    body_ = std::move(body);
+    etag_ = std::move(etag);
+    cutAfter_ = cutAfter;
+  }
+  std::vector<Request> requests() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::string body_, etag_;
+  size_t cutAfter_ = 0;
+  std::vector<Request> requests_;
+  hearth::test::LoopbackHttpServer server_{"127.0.0.28"};
+  bool started_ = false;
+};
+
+std::string Pattern(size_t n, int seed) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i * 13 + seed + i / 977);
+  return s;
+}
+
+// One run of the game, as far as the download queue knows: its engine, and an index read from disk.
+// Ending it forgets everything in memory, as a killed process does.
+class GameRun {
+ public:
+  explicit GameRun(const std::string& cdn) {
+    Downloader::ResetCachedList();
+    Game::GameDefine::Reset();
+    Game::GameDefine::SetASSETS_CDN_URL(cdn + "/Android");
+  }
+  ~GameRun() {
+    Downloader::ResetCachedList();
+    Game::GameDefine::Reset();
+  }
+  // Steps frames until `done` or the deadline.
+  bool StepUntil(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+      engine_.Step();
+      engine::net::HttpClient::WaitForActivity(2);
+    }
+    return done();
+  }
+  hearth::test::LogCapture log;
+
+ private:
+  engine::Engine engine_{engine::EngineOptions{1.0 / 60, true}};
+};
+
+class DownloadRestart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Application::SetDataFolder(data.str());
+    ASSERT_TRUE(cdn.ok());
+  }
+  std::shared_ptr<DownloadItem> Item(const std::string& body) {
+    return std::make_shared<DownloadItem>(cdn.baseUrl() + "/Android/big.bundle", "", "h1", Crc(body), body.size());
+  }
+  // The first run: the transfer is cut after `cut` bytes and the run ends before any retry.
+  void FirstRunIsCut(const std::string& body, size_t cut) {
+    cdn.Serve(body, "\"v1\"", cut);
+    GameRun run(cdn.baseUrl());
+    auto item = Item(body);
+    auto result = Downloader::CreateDownload({item});
+    ASSERT_TRUE(run.StepUntil([&] {
+      for (const auto& [type, text] : run.log.lines())
+        if (text.find("failed:") != std::string::npos) return true;
+      return false;
+    }));
+    partial = item->GetCachePath("h1") + ".part";
+    ASSERT_TRUE(std::filesystem::exists(partial));
+    EXPECT_EQ(std::filesystem::file_size(partial), cut);
+  }
+  // A second run fetching the bundle to the end.
+  std::shared_ptr<DownloadItem> SecondRun(const std::string& body) {
+    GameRun run(cdn.baseUrl());
+    auto item = Item(body);
+    auto result = Downloader::CreateDownload({item});
+    EXPECT_TRUE(run.StepUntil([&] { return result->IsDone(); }));
+    EXPECT_TRUE(result->IsSuccess());
+    EXPECT_EQ(result->CurrentSize(), body.size());
+    return item;
+  }
+
+  TempDir data;
+  RangeCdn cdn;
+  std::string partial;
+};
+
+TEST_F(DownloadRestart, ANewRunResumesTheCutTransferWithItsValidator) {
+  const std::string body = Pattern(400000, 1);
+  FirstRunIsCut(body, 380000);
+  auto item = SecondRun(body);
+  auto requests = cdn.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].range, "");
+  EXPECT_EQ(requests[1].range, "bytes=380000-");
+  EXPECT_EQ(requests[1].ifRange, "\"v1\"");
+  EXPECT_EQ(requests[1].status, 206);
+  EXPECT_EQ(requests[1].bytesSent, 20000u) << "only the rest was fetched";
+  EXPECT_TRUE(ReadFile(item->GetCachePath("h1")) == body);
+  EXPECT_FALSE(std::filesystem::exists(partial));
+  EXPECT_FALSE(std::filesystem::exists(engine::net::DownloadHandlerFile::ValidatorPath(item->GetCachePath("h1"))));
+}
+
+TEST_F(DownloadRestart, AChangedFileOnTheServerIsFetchedWhole) {
+  const std::string old = Pattern(400000, 1);
+  FirstRunIsCut(old, 300000);
+  const std::string changed = Pattern(350000, 2);
+  cdn.Serve(changed, "\"v2\"");
+  auto item = SecondRun(changed);
+  auto requests = cdn.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].range, "bytes=300000-");
+  EXPECT_EQ(requests[1].ifRange, "\"v1\"");
+  EXPECT_EQ(requests[1].status, 200);
+  EXPECT_EQ(requests[1].bytesSent, changed.size());
+  EXPECT_TRUE(ReadFile(item->GetCachePath("h1")) == changed) << "no byte of the old partial is left in it";
+  EXPECT_FALSE(std::filesystem::exists(partial));
+}
+
+// The index names the version on disk; a tampered one must not make the queue delete a file outside the
+// cache folder when a new version replaces it.
+TEST_F(Downloads, ATamperedIndexCannotDeleteOutsideTheCache) {
+  const std::string victim = (data.path() / "victim.bundle").string();  // CatalogCache/ui/../../victim.bundle
+  WriteFile(victim, "keep me");
+  std::filesystem::create_directories(data.path() / "CatalogCache/ui");  // where the item's versions live
+  WriteFile(Downloader::CachedFile(), R"({"ui.bundle":{"m_Key":"ui.bundle","m_Path":"/CatalogCache",)"
+                                      R"("m_CachedHash":{"../../victim":0},"m_Hash":"../../victim","m_IsDone":true}})");
+  auto result = Downloader::CreateDownload({Bundle("ui.bundle", "new version", "n1")});
+  Run(*result);
+  ASSERT_TRUE(result->IsSuccess());
+  EXPECT_EQ(ReadFile(victim), "keep me");
+  EXPECT_TRUE(Logged("its file is not deleted"));
+  EXPECT_EQ(ReadFile(data.path() / "CatalogCache/ui/n1.bundle"), "new version");
+  auto index = nlohmann::json::parse(ReadFile(Downloader::CachedFile()));
+  EXPECT_FALSE(index["ui.bundle"]["m_CachedHash"].contains("../../victim")) << "the entry is forgotten all the same";
+}
+
+// A disk that cannot take the bundle: every attempt fails writing, and when the queue gives up the
+// partial file is removed so the space comes back.
+TEST_F(Downloads, APartialLeftByAFullDiskIsRemovedWhenTheDownloadGivesUp) {
+  auto item = Bundle("huge.bundle", Pattern(300000, 3), "f1");
+  std::shared_ptr<DownloadResult> result;
+  {
+    hearth::test::FileSizeLimit limit(100000);
+    result = Downloader::CreateDownload({item});
+    Run(*result);
+  }
+  const std::string target = item->GetCachePath("f1");
+  ASSERT_EQ(target, data.str() + "/CatalogCache/huge/f1.bundle");
+  EXPECT_TRUE(Logged("File too large; retry 4")) << "the disk refused every attempt";
+  ASSERT_TRUE(Game::HintView::IsOpen()) << "the player is asked after the last retry";
+  EXPECT_EQ(item->RetryCount(), 0);
+  EXPECT_TRUE(Logged("no retries left"));
+  EXPECT_FALSE(std::filesystem::exists(target + ".part"));
+  EXPECT_FALSE(std::filesystem::exists(engine::net::DownloadHandlerFile::ValidatorPath(target)));
+  EXPECT_FALSE(std::filesystem::exists(target));
+  // With room again, the player's retry fetches it whole.
+  Game::HintView::Confirm();
+  Run(*result);
+  EXPECT_TRUE(result->IsSuccess());
+  EXPECT_TRUE(ReadFile(target) == Pattern(300000, 3));
 }
 
 }  // namespace

@@ -417,3 +417,57 @@ TEST_F(ResManagerTest, LoadLogsEveryRequest) {
 }
 
 }  // namespace
+
+namespace {
+
+class ResManagerScenes : public ResContent {
+ protected:
+  static constexpr const char* kScene = "Assets/Res/Scenes/Room.scene";
+  void ExtraAssets(hearth::test::BundleSpec& b) override {
+    b.assets.push_back({kScene, {engine::AssetType::Scene, R"({"name":"Room","roots":[{"name":"Lamp"},{"name":"Desk"}]})"}});
+  }
+};
+
+// Scene loads go straight to the catalog: logged, with the mode and activation given, and owned by the
+// caller's handle alone (no entry, no owner, no queue).
+TEST_F(ResManagerScenes, LoadSceneAsyncStartsTheCatalogLoadUnregistered) {
+  struct Case {
+    const char* name;
+    int mode;
+    bool activate;
+    bool earlierObjectStays;
+  } cases[] = {{"replacing, active", 0, true, false}, {"additive, inactive", 1, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::Ref<engine::SceneObject> earlier(engine::SceneObject::Create("Earlier"));
+    hearth::test::LogCapture log;
+    engine::AsyncOp scene = res->AAS_LoadSceneAsync(kScene, c.mode, c.activate);
+    int logged = 0;
+    for (auto& [type, text] : log.lines()) logged += text == std::string("Resources Async Load Scene Asset Path :") + kScene;
+    EXPECT_EQ(logged, 1);
+    EXPECT_TRUE(res->m_dictCatalogAssetInfo.empty()) << "no load entry";
+    EXPECT_TRUE(res->WaitPool.empty()) << "not queued";
+    ASSERT_TRUE(StepUntil([&] { return scene.IsDone(); }));
+    ASSERT_EQ(scene.Status(), engine::AsyncOpStatus::Succeeded) << scene.Error();
+    auto inst = *scene.ResultValue<std::shared_ptr<engine::SceneInstance>>();
+    ASSERT_EQ(inst->roots.size(), 2u);
+    EXPECT_EQ(inst->roots[0]->name(), "Lamp");
+    EXPECT_EQ(inst->roots[1]->name(), "Desk");
+    EXPECT_EQ(inst->roots[0]->activeSelf(), c.activate);
+    EXPECT_EQ(inst->roots[1]->activeSelf(), c.activate);
+    EXPECT_EQ(inst->additive, c.mode == 1);
+    Steps(1);
+    EXPECT_EQ(static_cast<bool>(earlier), c.earlierObjectStays);
+    engine::Ref<engine::SceneObject> lamp(inst->roots[0].get());
+    engine::AsyncOp unload = res->UnloadSceneAsync(scene);
+    ASSERT_TRUE(StepUntil([&] { return unload.IsDone(); }));
+    Steps(1);
+    EXPECT_FALSE(lamp) << "unloading destroys the scene's roots";
+    unload.Release();
+    if (earlier) engine::Object::Destroy(earlier.get());
+    Steps(1);
+  }
+  EXPECT_TRUE(res->AAS_LoadSceneAsync("Assets/Res/Scenes/Nowhere.scene").IsValid()) << "a failed handle, not none";
+}
+
+}  // namespace

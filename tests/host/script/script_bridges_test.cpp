@@ -1,15 +1,17 @@
 // Script bridges driven as a player would: taps through the event system to EventTriggerListener's
 // script events, drags that swallow the click, taps on empty space, events passed down, and LuaBridge
-// binding a script instance from luaComponentMap.
+// binding a script instance from luaComponentMap and tearing it down.
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/assets/template.h"
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
+#include "engine/core/layers.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/screen.h"
 #include "engine/core/transform.h"
@@ -271,6 +273,83 @@ TEST_F(ScriptBridges, TemplatesConfigureBridgesAndInvisibleTargets) {
   EventTriggerListener::Get(hud)->SetEventHandle(EventTriggerType::PointerClick);
   Tap(840, 250);
   EXPECT_EQ(Events(), std::to_string(hud->GetInstanceID()) + "PointerClick") << "but catches the tap";
+}
+
+TEST_F(ScriptBridges, PassEventSkipsFilteredObjectsAndWithTheUiFlagThoseOffTheUiLayer) {
+  auto* pass = Child("Over")->AddComponent<Common::Utils::PassEventHander>();
+  std::map<std::string, int> clicks;
+  for (const char* name : {"Bottom", "Middle", "Top"})
+    EventTriggerListener::Get(Child(name))->SetEventHandle(
+        EventTriggerType::PointerClick, [&clicks, name](SceneObject*, BaseEventData&) { ++clicks[name]; });
+  struct Case {
+    const char* name;
+    std::vector<const char*> filter;
+    bool isUI;
+    bool middleOffUi;  // Middle on the "Default" layer
+    int depth;
+    int top, middle, bottom;
+  } cases[] = {
+      {"filtered top", {"Top"}, false, false, 10, 0, 1, 1},
+      {"a filtered object uses up no depth", {"Top"}, false, false, 1, 0, 1, 0},
+      {"UI flag skips an object off the UI layer", {}, true, true, 10, 1, 0, 1},
+      {"without the flag the layer does not matter", {}, false, true, 10, 1, 1, 1},
+      {"filter and flag together", {"Bottom"}, true, true, 10, 1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pass->filter.clear();
+    for (const char* f : c.filter) pass->filter.emplace_back(Child(f));
+    pass->isUI = c.isUI;
+    pass->depth = c.depth;
+    Child("Middle")->SetLayer(c.middleOffUi ? 0 : Layers::NameToLayer("UI"));
+    clicks.clear();
+    Tap(200, 1720);
+    EXPECT_EQ(clicks["Top"], c.top);
+    EXPECT_EQ(clicks["Middle"], c.middle);
+    EXPECT_EQ(clicks["Bottom"], c.bottom);
+  }
+}
+
+TEST_F(ScriptBridges, LuaBridgeOnDistroyTearsTheInstanceDownOnlyWhenCalled) {
+  ASSERT_EQ(luaL_dostring(L, R"(
+    calls = {}
+    luaComponentMap = { Pet = {} }
+    Pet = {}
+    function Pet:CreateInst(className)
+      local inst = {}
+      function inst:Awake() end
+      function inst:OnDistroy() calls[#calls + 1] = 'OnDistroy' end
+      function inst:DestroyInst(name) calls[#calls + 1] = 'DestroyInst:' .. tostring(name) end
+      luaComponentMap[className].p7 = inst
+      return 'p7'
+    end)"), LUA_OK) << lua_tostring(L, -1);
+  auto calls = [this] {
+    luaL_dostring(L, "local s = table.concat(calls, ',') calls = {} return s");
+    std::string s = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    return s;
+  };
+  auto* go = SceneObject::Create("Pet");
+  go->SetActive(false);
+  auto* bridge = go->AddComponent<Framework::Lua::LuaBridge>();
+  bridge->ScriptName = "Pet";
+  go->SetActive(true);
+  ASSERT_EQ(bridge->instName(), "p7");
+  EXPECT_EQ(calls(), "");
+  // Scripts call it by its name on the component.
+  ASSERT_EQ(luaL_dostring(L, "Engine.SceneObject.Find('Pet'):GetComponent(Framework.Lua.LuaBridge):OnDistroy()"), LUA_OK)
+      << lua_tostring(L, -1);
+  EXPECT_EQ(calls(), "OnDistroy,DestroyInst:p7") << "the instance's teardown, then its removal by name";
+  EXPECT_EQ(bridge->instName(), "") << "the name is forgotten";
+  // It is not the engine's destruction callback: destroying the object calls neither.
+  auto* other = SceneObject::Create("Pet");
+  other->SetActive(false);
+  auto* second = other->AddComponent<Framework::Lua::LuaBridge>();
+  second->ScriptName = "Pet";
+  other->SetActive(true);
+  Object::Destroy(other);
+  engine.Step();
+  EXPECT_EQ(calls(), "");
 }
 
 }  // namespace

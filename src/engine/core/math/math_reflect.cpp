@@ -185,6 +185,7 @@ HEARTH_REGISTER {
       .staticMethod<&Quaternion::Angle>("Angle")
       .staticMethod<&Quaternion::RotateTowards>("RotateTowards")
       .meta<&MulQV, &MulQQ>("__mul")
+      .meta<&Eq<Quaternion>>("__eq")
       .meta<&QuatStr>("__tostring");
   ClassBuilder<Color>("Engine.Color")
       .constructor<&MakeColor>()
@@ -207,6 +208,7 @@ HEARTH_REGISTER {
       .property<&RectYMax>("yMax")
       .property<&RectCenter>("center")
       .method<&RectContains>("Contains")
+      .meta<&Eq<Rect>>("__eq")
       .meta<&RectStr>("__tostring");
 }
 
