@@ -11,12 +11,37 @@
 #include "engine/core/world.h"
 #include "engine/ui/ui_rect.h"
 
+#include <string>
+#include <vector>
+
 namespace engine {
 namespace {
 
 struct BuildError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+// Where a node sits in the template, as a chain through the builder's frames: its text
+// ("template.children[0].components[1]") is written only for an error.
+struct Where {
+  const Where* up = nullptr;
+  const char* list = nullptr;  // "children" or "components"; none for the root
+  size_t index = 0;
+  const char* part = nullptr;  // a named part of the node, such as "transform"
+
+  std::string Text() const {
+    std::vector<const Where*> chain;
+    for (const Where* w = this; w; w = w->up) chain.push_back(w);
+    std::string out = "template";
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      if ((*it)->list) out.append(".").append((*it)->list).append("[").append(std::to_string((*it)->index)).append("]");
+      if ((*it)->part) out.append(".").append((*it)->part);
+    }
+    return out;
+  }
+};
+
+[[noreturn]] void Fail(const Where& where, const std::string& what) { throw BuildError(where.Text() + ": " + what); }
 
 // The pointer the field functions of `owner` (cls or an ancestor) take, from the object's Object base.
 void* FieldsOf(const Object* target, const reflect::ClassInfo* cls, const reflect::ClassInfo* owner) {
@@ -25,39 +50,42 @@ void* FieldsOf(const Object* target, const reflect::ClassInfo* cls, const reflec
   return self ? cls->CastTo(self, owner) : nullptr;
 }
 
-void SetFields(Object* target, const reflect::ClassInfo* cls, const nlohmann::json& fields, const std::string& where) {
-  if (!fields.is_object()) throw BuildError(where + ": \"fields\" must be an object");
+void SetFields(Object* target, const reflect::ClassInfo* cls, const nlohmann::json& fields, const Where& where) {
+  if (!fields.is_object()) Fail(where, "\"fields\" must be an object");
   for (auto it = fields.begin(); it != fields.end(); ++it) {
     const reflect::ClassInfo* owner = nullptr;
     const reflect::Field* f = cls->FindField(it.key(), &owner);
-    if (!f || !f->setFromJson) throw BuildError(where + ": " + cls->fullName + " has no field \"" + it.key() + "\"");
+    if (!f || !f->setFromJson) Fail(where, cls->fullName + " has no field \"" + it.key() + "\"");
     void* self = FieldsOf(target, cls, owner);
-    if (!self) throw BuildError(where + ": " + cls->fullName + " cannot reach its fields");
+    if (!self) Fail(where, cls->fullName + " cannot reach its fields");
     try {
       f->setFromJson(self, it.value());
     } catch (const std::exception& e) {
-      throw BuildError(where + ": field \"" + it.key() + "\": " + e.what());
+      Fail(where, "field \"" + it.key() + "\": " + e.what());
     }
   }
 }
 
-void ApplyTransform(SceneObject* o, const nlohmann::json& t, const std::string& where) {
-  if (!t.is_object()) throw BuildError(where + ": \"transform\" must be an object");
+void ApplyTransform(SceneObject* o, const nlohmann::json& t, const Where& where) {
+  if (!t.is_object()) Fail(where, "\"transform\" must be an object");
   std::string kind = t.value("kind", "Transform");
   if (kind == "UiRect") {
     if (!dynamic_cast<UiRect*>(o->transform())) o->AddComponent<UiRect>();
   } else if (kind != "Transform") {
-    throw BuildError(where + ": unknown transform kind \"" + kind + "\"");
+    Fail(where, "unknown transform kind \"" + kind + "\"");
   }
   nlohmann::json fields = t;
   fields.erase("kind");
   const reflect::ClassInfo* cls = o->transform()->GetClass();
-  if (!cls) throw BuildError(where + ": transform class is not registered");
-  SetFields(o->transform(), cls, fields, where + ".transform");
+  if (!cls) Fail(where, "transform class is not registered");
+  SetFields(o->transform(), cls, fields, Where{&where, nullptr, 0, "transform"});
 }
 
-SceneObject* Build(const nlohmann::json& tpl, Transform* parent, const std::string& where) {
-  if (!tpl.is_object()) throw BuildError(where + ": a template node must be an object");
+SceneObject* Build(const nlohmann::json& tpl, Transform* parent, const Where& where, int depth) {
+  if (!tpl.is_object()) Fail(where, "a template node must be an object");
+  // Checked before anything is made; the bound keeps the recursion and the path's text short.
+  if (depth >= Template::kDepthLimit)
+    throw BuildError("template: children nest deeper than " + std::to_string(Template::kDepthLimit) + " levels");
   SceneObject* o = SceneObject::Create(tpl.value("name", "New Scene Object"));
   try {
     // Inactive while building, so hooks see a complete tree.
@@ -68,39 +96,38 @@ SceneObject* Build(const nlohmann::json& tpl, Transform* parent, const std::stri
       const auto& layer = tpl["layer"];
       if (layer.is_string()) {
         int n = Layers::NameToLayer(layer.get<std::string>());
-        if (n < 0) throw BuildError(where + ": no layer is named \"" + layer.get<std::string>() + "\"");
+        if (n < 0) Fail(where, "no layer is named \"" + layer.get<std::string>() + "\"");
         o->SetLayer(n);
       } else {
         const int n = JsonNumberOrThrow<int>(layer);
-        if (n < 0 || n > 31) throw BuildError(where + ": \"layer\" must be from 0 to 31");
+        if (n < 0 || n > 31) Fail(where, "\"layer\" must be from 0 to 31");
         o->SetLayer(n);
       }
     }
     if (tpl.contains("transform")) ApplyTransform(o, tpl["transform"], where);
     if (tpl.contains("components")) {
       const auto& list = tpl["components"];
-      if (!list.is_array()) throw BuildError(where + ": \"components\" must be an array");
+      if (!list.is_array()) Fail(where, "\"components\" must be an array");
       for (size_t i = 0; i < list.size(); ++i) {
         const auto& c = list[i];
-        std::string cw = where + ".components[" + std::to_string(i) + "]";
-        if (!c.is_object() || !c.contains("type")) throw BuildError(cw + ": needs a \"type\"");
+        const Where cw{&where, "components", i};
+        if (!c.is_object() || !c.contains("type")) Fail(cw, "needs a \"type\"");
         std::string type = c["type"].get<std::string>();
         const reflect::ClassInfo* cls = reflect::Registry::Instance().Find(type);
-        if (!cls || !cls->addComponent) throw BuildError(cw + ": unknown component type \"" + type + "\"");
+        if (!cls || !cls->addComponent) Fail(cw, "unknown component type \"" + type + "\"");
         Component* comp = cls->addComponent(o);
         if (c.contains("fields")) SetFields(comp, cls, c["fields"], cw);
       }
     }
     if (tpl.contains("children")) {
       const auto& list = tpl["children"];
-      if (!list.is_array()) throw BuildError(where + ": \"children\" must be an array");
-      for (size_t i = 0; i < list.size(); ++i)
-        Build(list[i], o->transform(), where + ".children[" + std::to_string(i) + "]");
+      if (!list.is_array()) Fail(where, "\"children\" must be an array");
+      for (size_t i = 0; i < list.size(); ++i) Build(list[i], o->transform(), Where{&where, "children", i}, depth + 1);
     }
     o->SetActive(tpl.value("active", true));
   } catch (const nlohmann::json::exception& e) {
     Object::DestroyImmediate(o);
-    throw BuildError(where + ": " + e.what());
+    Fail(where, e.what());
   } catch (...) {
     Object::DestroyImmediate(o);
     throw;
@@ -142,7 +169,7 @@ SceneObject* CloneTree(const SceneObject* src, Transform* parent) {
 
 SceneObject* Template::Instantiate(const nlohmann::json& tpl, Transform* parent, std::string* error) {
   try {
-    return Build(tpl, parent, "template");
+    return Build(tpl, parent, Where{}, 0);
   } catch (const std::exception& e) {
     if (error) *error = e.what();
     return nullptr;
