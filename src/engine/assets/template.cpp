@@ -1,6 +1,7 @@
 #include "engine/assets/template.h"
 
 #include "engine/assets/package.h"
+#include "engine/core/json_depth.h"
 #include "engine/core/json_number.h"
 #include "engine/core/layers.h"
 #include "engine/core/log.h"
@@ -185,6 +186,10 @@ std::optional<nlohmann::json> Resources::LoadTemplate(const std::string& path, s
   auto text = Package::ReadAll("Resources/" + path + ".json");
   if (!text) {
     if (error) *error = "no built-in template Resources/" + path + ".json";
+    return std::nullopt;
+  }
+  if (JsonNestsDeeperThan(*text, kAssetJsonDepthLimit)) {
+    if (error) *error = "Resources/" + path + ".json: " + JsonTooDeepMessage(kAssetJsonDepthLimit);
     return std::nullopt;
   }
   auto j = nlohmann::json::parse(*text, nullptr, false);

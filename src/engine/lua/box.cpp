@@ -89,7 +89,7 @@ void PushJson(lua_State* L, const nlohmann::json& v, int depth) {
   const bool container = v.is_array() || v.is_object();
   if (container) {
     if (depth >= kJsonDepthLimit) {
-      throw std::length_error("JSON nested deeper than " + std::to_string(kJsonDepthLimit) + " levels");
+      throw std::length_error(JsonTooDeepMessage(kJsonDepthLimit));
     }
     if (!lua_checkstack(L, 3)) throw std::length_error("no Lua stack left for a JSON value");
   }

@@ -186,6 +186,10 @@ TEST(BundleAssets, BadSourcesAndWrongTypesGiveAnErrorNamingTheAsset) {
       {"Assets/self.scene", AssetType::Scene, R"({"roots":["Assets/self.scene"]})"},
       {"Assets/ok.png", AssetType::Texture, hearth::test::TinyPng()},
       {"Assets/t.txt", AssetType::Text, "text"},
+      // Asset JSON is copied as it loads (a scene copies its roots): deep text is refused unparsed.
+      {"Assets/deep.json", AssetType::Data, std::string(513, '[') + std::string(513, ']')},
+      {"Assets/deep.scene", AssetType::Scene,
+       R"({"roots":[{"name":"a","fields":)" + std::string(1000000, '[') + std::string(1000000, ']') + "}]}"},
   }));
   struct Case {
     const char* path;
@@ -200,6 +204,8 @@ TEST(BundleAssets, BadSourcesAndWrongTypesGiveAnErrorNamingTheAsset) {
       {"Assets/self.scene", ResultType::Any, "is a Scene, not a Template"},
       {"Assets/t.txt", ResultType::Texture, "is a Text, not a Texture"},
       {"Assets/missing.txt", ResultType::Any, "has no asset"},
+      {"Assets/deep.json", ResultType::Any, "JSON nested deeper than 512 levels"},
+      {"Assets/deep.scene", ResultType::Any, "JSON nested deeper than 512 levels"},
   };
   for (auto& c : cases) {
     std::string error;
