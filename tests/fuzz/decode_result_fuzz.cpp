@@ -5,12 +5,17 @@
 #include <cstdint>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
+#include "engine/core/json_depth.h"
 #include "engine/lua/value.h"
 #include "host/net/server_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  auto j = nlohmann::json::parse(data, data + size, nullptr, false);
+  // DecodeResult's first step: a reply nested past what scripts take is refused unparsed.
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  if (engine::JsonNestsDeeperThan(text, engine::kScriptJsonDepthLimit)) return 0;
+  auto j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded()) return 0;
   static lua_State* L = luaL_newstate();
   try {
