@@ -18,6 +18,7 @@ cmake --build "$dir" --parallel "$(nproc)" --target "${targets[@]/#/fuzz_}"
 mkdir -p "$dir/fuzz-artifacts" "$dir/fuzz-logs"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export ASAN_OPTIONS=detect_leaks=1
+export LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/lsan.supp"
 run_one() {
   local name=$1 work="$dir/fuzz-work/$1"
   rm -rf "$work" && mkdir -p "$work"

@@ -18,10 +18,16 @@ if value == nil then
   assert(type(err) == "string" and err:find("offset", 1, true), "a decode failure without its position")
   return
 end
+-- A decoded value may be false, so success is the absence of an error, not a truthy value.
+local function decodes(t, what)
+  local v, e = json.decode(t)
+  assert(e == nil, what .. " does not decode: " .. tostring(e))
+  return v
+end
 local sorted = json.encode(value, {sort_keys = true})
-local again = assert(json.decode(sorted))
+local again = decodes(sorted, "the sorted form")
 assert(json.encode(again, {sort_keys = true}) == sorted, "encode of a decode changed the text")
-assert(json.decode(json.encode(value, {pretty = true})), "the pretty form does not decode")
+decodes(json.encode(value, {pretty = true}), "the pretty form")
 )";
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/assets/audio_clip.h"
 #include "engine/assets/material.h"
 #include "engine/assets/texture.h"
+#include "engine/core/json_depth.h"
 
 namespace engine {
 namespace {
@@ -199,6 +200,12 @@ Asset* DecodeScene(const json& j, const std::string& path, const AssetLookup& lo
 }
 
 json ParseJson(std::string_view bytes, std::string& error, bool& ok) {
+  // Asset JSON is copied (scenes copy their roots, clones their data): deep text is refused unparsed.
+  if (JsonNestsDeeperThan(bytes, kAssetJsonDepthLimit)) {
+    ok = false;
+    error = JsonTooDeepMessage(kAssetJsonDepthLimit);
+    return {};
+  }
   try {
     ok = true;
     return json::parse(bytes);

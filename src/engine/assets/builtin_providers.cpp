@@ -2,11 +2,13 @@
 
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "engine/assets/bundle.h"
 #include "engine/assets/bundle_cache.h"
 #include "engine/assets/catalog.h"
 #include "engine/assets/package.h"
+#include "engine/core/json_depth.h"
 #include "engine/core/log.h"
 #include "engine/net/web_request.h"
 
@@ -220,6 +222,7 @@ class JsonProvider : public Provider {
           case ResultType::Text:
             return request.Complete(std::move(bytes), true);
           default:
+            if (JsonNestsDeeperThan(bytes, kAssetJsonDepthLimit)) throw std::length_error(JsonTooDeepMessage(kAssetJsonDepthLimit));
             return request.Complete(json::parse(bytes), true);
         }
       } catch (const std::exception& e) {

@@ -165,7 +165,7 @@ AsyncOp Share(OpState* op) {
 AsyncOp ProvideShared(const LocationPtr& location, ResultType type, bool list, int depth = 0) {
   auto& s = S();
   // Locations made in code can form cycles that no catalog would pass.
-  if (depth > 32)
+  if (depth > kDependencyDepthLimit)
     return catalog_detail::FailedOperation(location->primaryKey(), "dependencies of " + location->primaryKey() +
                                                                       " nest too deep (a cycle?)");
   auto& recent = s.recent[RecentSlot(location.get())];

@@ -1,6 +1,7 @@
 #include "engine/assets/locator.h"
 
-#include <functional>
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 #include "engine/assets/location_json.h"
@@ -67,6 +68,10 @@ const std::vector<LocationPtr>* LocationMap::Find(const std::string& key) const 
 }
 
 std::shared_ptr<LocationMap> LocationMap::FromCatalogJson(const std::string& text, std::string locatorId) {
+  // Parsed JSON takes many times its text: the size is refused before anything is built.
+  if (text.size() > kCatalogSizeLimit)
+    throw std::runtime_error("the catalog is " + std::to_string(text.size()) + " bytes, more than the limit of " +
+                             std::to_string(kCatalogSizeLimit));
   json j;
   try {
     j = json::parse(text);
@@ -76,6 +81,52 @@ std::shared_ptr<LocationMap> LocationMap::FromCatalogJson(const std::string& tex
   return FromCatalogJson(j, std::move(locatorId));
 }
 
+namespace {
+constexpr size_t kUnknown = SIZE_MAX;
+
+// Walks the dependency graph without recursion: a cycle would never load (and never be freed), and a
+// chain deeper than the loader follows would fail every load below it, so either refuses the catalog.
+// Records are told apart by number, as two records may share a primary key.
+void CheckDependencyGraph(const std::vector<LocationRecord>& records, const std::vector<std::vector<size_t>>& deps) {
+  enum : uint8_t { kNew, kVisiting, kDone };
+  std::vector<uint8_t> state(records.size(), kNew);
+  std::vector<int> levels(records.size(), 0);  // dependency levels below a record
+  struct Frame {
+    size_t record;
+    size_t next;
+  };
+  std::vector<Frame> path;
+  for (size_t root = 0; root < records.size(); ++root) {
+    if (state[root] != kNew) continue;
+    state[root] = kVisiting;
+    path.push_back({root, 0});
+    while (!path.empty()) {
+      Frame& top = path.back();
+      const auto& out = deps[top.record];
+      if (top.next < out.size()) {
+        const size_t d = out[top.next++];
+        if (d == kUnknown || state[d] == kDone) continue;
+        if (state[d] == kVisiting)
+          throw std::runtime_error("location " + records[d].location->primaryKey() +
+                                   " depends on itself through its dependencies");
+        state[d] = kVisiting;
+        path.push_back({d, 0});
+        continue;
+      }
+      int below = 0;
+      for (size_t d : out)
+        if (d != kUnknown) below = std::max(below, levels[d] + 1);
+      if (below > kDependencyDepthLimit)
+        throw std::runtime_error("the dependencies of location " + records[top.record].location->primaryKey() +
+                                 " nest deeper than " + std::to_string(kDependencyDepthLimit) + " levels");
+      levels[top.record] = below;
+      state[top.record] = kDone;
+      path.pop_back();
+    }
+  }
+}
+}  // namespace
+
 std::shared_ptr<LocationMap> LocationMap::FromCatalogJson(const json& j, std::string locatorId) {
   if (!j.is_object() || !j.contains("locations") || !j["locations"].is_array())
     throw std::runtime_error("the catalog has no \"locations\" list");
@@ -83,40 +134,35 @@ std::shared_ptr<LocationMap> LocationMap::FromCatalogJson(const json& j, std::st
     locatorId = j["locatorId"].get<std::string>();
   auto map = std::make_shared<LocationMap>(std::move(locatorId));
   std::vector<LocationRecord> records;
-  std::map<std::string, LocationPtr> byKey;
+  records.reserve(j["locations"].size());
+  std::map<std::string, size_t> byKey;  // the first record that names a key
   size_t index = 0;
   for (auto& l : j["locations"]) {
-    records.push_back(ParseLocation(l, index++));
-    for (auto& k : records.back().keys) byKey.emplace(k, records.back().location);
-    byKey.emplace(records.back().location->primaryKey(), records.back().location);
+    records.push_back(ParseLocation(l, index));
+    for (auto& k : records.back().keys) byKey.emplace(k, index);
+    byKey.emplace(records.back().location->primaryKey(), index);
+    ++index;
   }
-  // Dependencies must not come back to a location: a cycle would never load (and never be freed).
-  // Locations are told apart by identity, as two records may share a primary key.
-  std::map<const Location*, const std::vector<std::string>*> depKeys;
-  for (auto& r : records) depKeys[r.location.get()] = &r.dependencyKeys;
-  std::map<const Location*, int> state;  // 1 visiting, 2 done
-  std::function<void(const Location*)> visit = [&](const Location* l) {
-    int& st = state[l];
-    if (st == 2) return;
-    if (st == 1) throw std::runtime_error("location " + l->primaryKey() + " depends on itself through its dependencies");
-    st = 1;
-    for (auto& d : *depKeys[l]) {
-      auto target = byKey.find(d);
-      if (target != byKey.end()) visit(target->second.get());
-    }
-    state[l] = 2;
-  };
-  for (auto& r : records) visit(r.location.get());
-  for (auto& r : records) {
-    std::vector<LocationPtr> deps;
-    for (auto& k : r.dependencyKeys) {
+  std::vector<std::vector<size_t>> deps(records.size());
+  for (size_t r = 0; r < records.size(); ++r) {
+    deps[r].reserve(records[r].dependencyKeys.size());
+    for (auto& k : records[r].dependencyKeys) {
       auto it = byKey.find(k);
-      if (it == byKey.end())
-        throw std::runtime_error("location " + r.location->primaryKey() + " depends on " + k + ", which the catalog lacks");
-      deps.push_back(it->second);
+      deps[r].push_back(it == byKey.end() ? kUnknown : it->second);
     }
-    static_cast<CatalogLocation&>(*r.location).SetDependencies(std::move(deps));
-    for (auto& k : r.keys) map->Add(k, r.location);
+  }
+  CheckDependencyGraph(records, deps);
+  for (size_t r = 0; r < records.size(); ++r) {
+    std::vector<LocationPtr> resolved;
+    resolved.reserve(deps[r].size());
+    for (size_t k = 0; k < deps[r].size(); ++k) {
+      if (deps[r][k] == kUnknown)
+        throw std::runtime_error("location " + records[r].location->primaryKey() + " depends on " +
+                                 records[r].dependencyKeys[k] + ", which the catalog lacks");
+      resolved.push_back(records[deps[r][k]].location);
+    }
+    static_cast<CatalogLocation&>(*records[r].location).SetDependencies(std::move(resolved));
+    for (auto& k : records[r].keys) map->Add(k, records[r].location);
   }
   return map;
 }

@@ -15,6 +15,11 @@
 
 namespace engine {
 
+// A catalog's text is refused above this size (its parsed form takes many times as much).
+inline constexpr size_t kCatalogSizeLimit = size_t{32} << 20;
+// Dependency levels below a location: the loader follows no more, and a catalog with more is refused.
+inline constexpr int kDependencyDepthLimit = 32;
+
 class Locator {
  public:
   virtual ~Locator() = default;
@@ -39,8 +44,9 @@ class LocationMap : public Locator {
   const std::vector<LocationPtr>* Find(const std::string& key) const;
   size_t size() const { return entries_.size(); }
 
-  // A content catalog (docs/catalog-format.md). Throws std::runtime_error naming what is wrong: not
-  // JSON, a missing field, an unknown type, a dependency that names no location.
+  // A content catalog (docs/catalog-format.md). Throws std::runtime_error naming what is wrong: too
+  // large, not JSON, a missing field, an unknown type, a dependency that names no location, a cycle or
+  // a dependency chain deeper than kDependencyDepthLimit.
   static std::shared_ptr<LocationMap> FromCatalogJson(const std::string& text, std::string locatorId = {});
   static std::shared_ptr<LocationMap> FromCatalogJson(const nlohmann::json& catalog, std::string locatorId = {});
 

@@ -13,8 +13,10 @@ class Transform;
 
 class Template {
  public:
+  // Levels of a template tree, its root counting as the first; a deeper one is refused.
+  static constexpr int kDepthLimit = 128;
   // Builds the tree under parent (null: the active scene's root). On a malformed template nothing is
-  // left behind and the error says where.
+  // left behind and the error says where (a path such as template.children[0].components[1]).
   static SceneObject* Instantiate(const nlohmann::json& tpl, Transform* parent, std::string* error = nullptr);
 };
 

@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -20,6 +22,37 @@ Asset* Texture::Clone() const {
   return t;
 }
 
+namespace {
+uint32_t BigEndian32(const unsigned char* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+// Deflate packs at most 1032 bytes into one, so image data smaller than its rows / 1032 cannot hold
+// the size the header claims: a few hundred bytes must not cost a gigabyte before the decoder notices.
+// The rows are counted without interlacing, which only adds to them.
+bool DataCoversClaim(std::string_view png, std::string& error) {
+  const auto* p = reinterpret_cast<const unsigned char*>(png.data());
+  const size_t n = png.size();
+  if (n < 8 + 8 + 13 || std::memcmp(p + 12, "IHDR", 4) != 0) return true;  // libpng has judged the header
+  const uint64_t width = BigEndian32(p + 16), height = BigEndian32(p + 20);
+  const unsigned bitDepth = p[24], colourType = p[25];
+  const unsigned samples = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+  const uint64_t rowBytes = (width * samples * bitDepth + 7) / 8;
+  const uint64_t rows = height * (rowBytes + 1);  // each row has a filter byte
+  uint64_t data = 0;
+  for (size_t at = 8; at + 8 <= n;) {
+    const uint64_t length = BigEndian32(p + at);
+    if (std::memcmp(p + at + 4, "IDAT", 4) == 0) data += std::min<uint64_t>(length, n - (at + 8));
+    if (std::memcmp(p + at + 4, "IEND", 4) == 0) break;
+    at += 12 + static_cast<size_t>(std::min<uint64_t>(length, n));
+  }
+  if (data * 1032 + 1032 >= rows) return true;
+  error = "PNG image claims " + std::to_string(width) + "x" + std::to_string(height) + " but holds only " +
+          std::to_string(data) + " bytes of image data";
+  return false;
+}
+}  // namespace
+
 Texture* Texture::DecodePng(std::string_view png, std::string& error) {
   png_image image;
   std::memset(&image, 0, sizeof image);
@@ -29,9 +62,14 @@ Texture* Texture::DecodePng(std::string_view png, std::string& error) {
     png_image_free(&image);
     return nullptr;
   }
-  // Bound the allocation a hostile header could ask for (16384 x 16384 RGBA is 1 GiB).
-  if (image.width == 0 || image.height == 0 || image.width > 16384 || image.height > 16384) {
-    error = "PNG image size " + std::to_string(image.width) + "x" + std::to_string(image.height) + " is out of range";
+  // Bound the allocation a hostile header could ask for (kMaxPngSide squared RGBA is 256 MiB).
+  if (image.width == 0 || image.height == 0 || image.width > kMaxPngSide || image.height > kMaxPngSide) {
+    error = "PNG image size " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+            " is out of range (at most " + std::to_string(kMaxPngSide) + " on a side)";
+    png_image_free(&image);
+    return nullptr;
+  }
+  if (!DataCoversClaim(png, error)) {
     png_image_free(&image);
     return nullptr;
   }

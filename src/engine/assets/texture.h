@@ -24,7 +24,11 @@ class Texture : public Asset {
   // width * height * 4 bytes, rows top to bottom.
   const std::vector<uint8_t>& pixels() const { return pixels_; }
 
-  // PNG of any colour type and depth to RGBA8; nothing (and the reason in `error`) for a bad file.
+  // The largest side a decoded PNG may have.
+  static constexpr uint32_t kMaxPngSide = 8192;
+  // PNG of any colour type and depth to RGBA8; nothing (and the reason in `error`) for a bad file, for
+  // a side beyond kMaxPngSide, or for image data too small to hold the size the header claims (checked
+  // before the pixels are allocated).
   static Texture* DecodePng(std::string_view png, std::string& error);
   // The texture as an 8-bit RGBA PNG.
   std::string EncodePng() const;

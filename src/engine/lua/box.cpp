@@ -2,6 +2,9 @@
 
 #include "engine/lua/value.h"
 
+#include <stdexcept>
+#include <string>
+
 namespace engine::lua {
 
 Box* NewBox(lua_State* L, const reflect::ClassInfo* cls, size_t valueSize) {
@@ -79,7 +82,17 @@ void PushHostObject(lua_State* L, std::shared_ptr<void> owner, void* dynamicPtr,
   lua_remove(L, -2);
 }
 
-void Value<nlohmann::json>::Push(lua_State* L, const nlohmann::json& v) {
+namespace {
+// One open table per nesting level sits on the Lua stack while its members are pushed, so each level
+// makes room for itself first; the depth bound keeps the C++ recursion and that stack small.
+void PushJson(lua_State* L, const nlohmann::json& v, int depth) {
+  const bool container = v.is_array() || v.is_object();
+  if (container) {
+    if (depth >= kJsonDepthLimit) {
+      throw std::length_error(JsonTooDeepMessage(kJsonDepthLimit));
+    }
+    if (!lua_checkstack(L, 3)) throw std::length_error("no Lua stack left for a JSON value");
+  }
   switch (v.type()) {
     case nlohmann::json::value_t::null:
     case nlohmann::json::value_t::discarded: lua_pushnil(L); break;
@@ -101,7 +114,7 @@ void Value<nlohmann::json>::Push(lua_State* L, const nlohmann::json& v) {
       lua_createtable(L, static_cast<int>(v.size()), 0);
       lua_Integer k = 1;
       for (const auto& item : v) {
-        Push(L, item);
+        PushJson(L, item, depth + 1);
         lua_rawseti(L, -2, k++);
       }
       break;
@@ -110,11 +123,22 @@ void Value<nlohmann::json>::Push(lua_State* L, const nlohmann::json& v) {
       lua_createtable(L, 0, static_cast<int>(v.size()));
       for (auto it = v.begin(); it != v.end(); ++it) {
         lua_pushlstring(L, it.key().data(), it.key().size());
-        Push(L, it.value());
+        PushJson(L, it.value(), depth + 1);
         lua_rawset(L, -3);
       }
       break;
     }
+  }
+}
+}  // namespace
+
+void Value<nlohmann::json>::Push(lua_State* L, const nlohmann::json& v) {
+  const int top = lua_gettop(L);
+  try {
+    PushJson(L, v, 0);
+  } catch (...) {
+    lua_settop(L, top);  // a refused value leaves nothing half-built behind
+    throw;
   }
 }
 

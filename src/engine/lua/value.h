@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/json_depth.h"
 #include "engine/core/object.h"
 #include "engine/core/reflect.h"
 #include "engine/lua/box.h"
@@ -343,7 +344,12 @@ struct Value<std::map<K, V>> : MapValue<std::map<K, V>> {};
 template <typename K, typename V>
 struct Value<std::unordered_map<K, V>> : MapValue<std::unordered_map<K, V>> {};
 
+// Arrays and objects nested deeper than this are refused on their way into scripts.
+inline constexpr int kJsonDepthLimit = kScriptJsonDepthLimit;
+
 // Any Lua value as JSON: sequences become arrays, other tables objects. For "values of any kind".
+// Push throws std::length_error, with nothing pushed, for a value nested deeper than kJsonDepthLimit
+// (a bound call turns that into a Lua error).
 template <>
 struct Value<nlohmann::json> {
   static void Push(lua_State* L, const nlohmann::json& v);

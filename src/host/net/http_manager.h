@@ -6,11 +6,13 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/assets/bundle.h"
+#include "engine/core/json_depth.h"
 #include "engine/core/log.h"
 #include "engine/net/web_request.h"
 #include "host/common/singleton.h"
@@ -81,6 +83,9 @@ std::optional<T> HTTPManager::DecodeResult(const engine::net::WebRequest& uwr) {
   auto text = DecryptResult(uwr);
   if (!text) return std::nullopt;
   try {
+    // A deep reply would overflow the stack as it is copied out; it is refused before parsing.
+    if (engine::JsonNestsDeeperThan(*text, engine::kScriptJsonDepthLimit))
+      throw std::length_error(engine::JsonTooDeepMessage(engine::kScriptJsonDepthLimit));
     return nlohmann::json::parse(*text).get<T>();
   } catch (const std::exception& e) {
     engine::Log::ErrorFormat("DecodeResult: the reply is not the expected JSON: {0}", e.what());

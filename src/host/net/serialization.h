@@ -5,7 +5,8 @@
 // The dictionary is an OrderedDictionary: keys and values are written in its enumeration (insertion)
 // order; reading builds a new dictionary from the first n pairs, n the shorter list's length, in list
 // order (a repeated key throws std::invalid_argument). A missing array reads as empty; a value that is not
-// an object throws std::invalid_argument, an array of the wrong kind nlohmann::json's type_error.
+// an object throws std::invalid_argument, an array of the wrong kind nlohmann::json's type_error, text
+// nested deeper than scripts take (engine/core/json_depth.h) std::length_error before it is parsed.
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -13,12 +14,20 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/json_depth.h"
 #include "host/net/ordered_dictionary.h"
 
 namespace Common::Template {
 
 template <typename... Ts>
 class Serialization;
+
+// The envelope object is one level more than the list or table scripts receive.
+inline std::string_view ScriptJsonText(std::string_view text) {
+  if (engine::JsonNestsDeeperThan(text, engine::kScriptJsonDepthLimit + 1))
+    throw std::length_error(engine::JsonTooDeepMessage(engine::kScriptJsonDepthLimit));
+  return text;
+}
 
 inline void RequireObject(const nlohmann::json& j) {
   if (!j.is_object()) throw std::invalid_argument("Serialization: the JSON value is not an object");
@@ -33,7 +42,7 @@ class Serialization<T> {
   std::vector<T> ToList() const { return target; }
 
   std::string ToJson() const { return nlohmann::json(*this).dump(); }
-  static Serialization FromJson(std::string_view text) { return nlohmann::json::parse(text).get<Serialization>(); }
+  static Serialization FromJson(std::string_view text) { return nlohmann::json::parse(ScriptJsonText(text)).get<Serialization>(); }
 
   friend void to_json(nlohmann::json& j, const Serialization& s) {
     j = nlohmann::json::object();
@@ -83,7 +92,7 @@ class Serialization<TKey, TValue> {
   }
 
   std::string ToJson() const { return nlohmann::json(*this).dump(); }
-  static Serialization FromJson(std::string_view text) { return nlohmann::json::parse(text).get<Serialization>(); }
+  static Serialization FromJson(std::string_view text) { return nlohmann::json::parse(ScriptJsonText(text)).get<Serialization>(); }
 
   friend void to_json(nlohmann::json& j, const Serialization& s) {
     nlohmann::json keys = nlohmann::json::array(), values = nlohmann::json::array();

@@ -6,6 +6,7 @@
 
 #include "engine/assets/audio_clip.h"
 #include "engine/assets/bundle.h"
+#include "engine/assets/crc32.h"
 #include "engine/assets/catalog_fixture.h"
 #include "engine/assets/material.h"
 #include "engine/assets/texture.h"
@@ -134,6 +135,47 @@ TEST(BundleAssets, TexturesRoundTripThroughPng) {
   EXPECT_NE(error.find("PNG"), std::string::npos);
 }
 
+// A real PNG whose header is rewritten to claim width x height (its checksum fixed, so libpng reads it).
+std::string PngClaiming(const std::string& png, uint32_t width, uint32_t height) {
+  std::string out = png;
+  for (int k = 0; k < 4; ++k) {
+    out[16 + k] = static_cast<char>(width >> (24 - 8 * k));
+    out[20 + k] = static_cast<char>(height >> (24 - 8 * k));
+  }
+  const uint32_t crc = Crc32(std::string_view(out).substr(12, 17));
+  for (int k = 0; k < 4; ++k) out[29 + k] = static_cast<char>(crc >> (24 - 8 * k));
+  return out;
+}
+
+// Sizes a header claims are checked before the pixels are allocated: a side past the limit, or image
+// data far too small for the claim, is refused; the most compressible real image still decodes.
+TEST(BundleAssets, PngSizesAreCheckedAgainstTheLimitAndTheData) {
+  const std::string tiny = Texture(1, 1, {1, 2, 3, 4}).EncodePng();
+  struct Case {
+    uint32_t width, height;
+    const char* says;
+  } cases[] = {
+      {16384, 16384, "PNG image size 16384x16384 is out of range (at most 8192 on a side)"},
+      {8193, 1, "PNG image size 8193x1 is out of range"},
+      {8192, 8192, "PNG image claims 8192x8192 but holds only"},
+      {2048, 2, "PNG image claims 2048x2 but holds only"},
+  };
+  for (const auto& c : cases) {
+    const std::string png = PngClaiming(tiny, c.width, c.height);
+    std::string error;
+    EXPECT_EQ(Texture::DecodePng(png, error), nullptr) << c.width << "x" << c.height;
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.width << "x" << c.height << ": " << error;
+  }
+  // One colour compresses close to deflate's best ratio, and still passes the data check.
+  Texture flat(2048, 2048, std::vector<uint8_t>(size_t{2048} * 2048 * 4, 0));
+  const std::string flatPng = flat.EncodePng();
+  std::string error;
+  std::unique_ptr<Texture> back(Texture::DecodePng(flatPng, error));
+  ASSERT_NE(back, nullptr) << error << " (" << flatPng.size() << " bytes)";
+  EXPECT_EQ(back->width(), 2048);
+  EXPECT_EQ(back->pixels(), flat.pixels());
+}
+
 TEST(BundleAssets, BadSourcesAndWrongTypesGiveAnErrorNamingTheAsset) {
   std::unique_ptr<Bundle> b(Make({
       {"Assets/bad.png", AssetType::Texture, "not a png"},
@@ -144,6 +186,10 @@ TEST(BundleAssets, BadSourcesAndWrongTypesGiveAnErrorNamingTheAsset) {
       {"Assets/self.scene", AssetType::Scene, R"({"roots":["Assets/self.scene"]})"},
       {"Assets/ok.png", AssetType::Texture, hearth::test::TinyPng()},
       {"Assets/t.txt", AssetType::Text, "text"},
+      // Asset JSON is copied as it loads (a scene copies its roots): deep text is refused unparsed.
+      {"Assets/deep.json", AssetType::Data, std::string(513, '[') + std::string(513, ']')},
+      {"Assets/deep.scene", AssetType::Scene,
+       R"({"roots":[{"name":"a","fields":)" + std::string(1000000, '[') + std::string(1000000, ']') + "}]}"},
   }));
   struct Case {
     const char* path;
@@ -158,6 +204,8 @@ TEST(BundleAssets, BadSourcesAndWrongTypesGiveAnErrorNamingTheAsset) {
       {"Assets/self.scene", ResultType::Any, "is a Scene, not a Template"},
       {"Assets/t.txt", ResultType::Texture, "is a Text, not a Texture"},
       {"Assets/missing.txt", ResultType::Any, "has no asset"},
+      {"Assets/deep.json", ResultType::Any, "JSON nested deeper than 512 levels"},
+      {"Assets/deep.scene", ResultType::Any, "JSON nested deeper than 512 levels"},
   };
   for (auto& c : cases) {
     std::string error;

@@ -258,6 +258,34 @@ TEST_F(CatalogTest, FaultsEndInAFailedHandleWithAClearError) {
   }
 }
 
+// A catalog of `count` text locations, each depending on the next; the last on the first when `loop`.
+std::string ChainCatalog(int count, bool loop, const std::string& folder = "/nowhere") {
+  nlohmann::json locs = nlohmann::json::array();
+  for (int k = 0; k < count; ++k) {
+    nlohmann::json l = {{"keys", {"c" + std::to_string(k)}}, {"id", folder + "/c" + std::to_string(k) + ".txt"},
+                        {"provider", "Engine.TextProvider"}, {"type", "Text"}};
+    if (k + 1 < count) l["dependencies"] = {"c" + std::to_string(k + 1)};
+    else if (loop) l["dependencies"] = {"c0"};
+    locs.push_back(std::move(l));
+  }
+  return nlohmann::json{{"locations", locs}}.dump();
+}
+
+// The deepest chain a catalog may hold is the deepest the loader follows: its top loads.
+TEST_F(CatalogTest, ADependencyChainAtTheDepthLimitLoads) {
+  const int count = kDependencyDepthLimit + 1;  // the top and 32 levels below it
+  for (int k = 0; k < count; ++k) hearth::test::WriteFile(pkg.dir.path() / ("c" + std::to_string(k) + ".txt"), "t");
+  hearth::test::WriteFile(pkg.dir.path() / "chain.json", ChainCatalog(count, false, pkg.dir.str()));
+  AsyncOp cat = Catalog::LoadCatalog(pkg.dir.str() + "/chain.json");
+  ASSERT_TRUE(cat.WaitForCompletion());
+  ASSERT_EQ(cat.Status(), AsyncOpStatus::Succeeded) << cat.Error();
+  AsyncOp top = Catalog::LoadAsset("c0", ResultType::Text);
+  ASSERT_TRUE(top.WaitForCompletion());
+  EXPECT_EQ(top.Status(), AsyncOpStatus::Succeeded) << top.Error();
+  top.Release();
+  cat.Release();
+}
+
 TEST_F(CatalogTest, ABadCatalogFailsItsLoadAndRegistersNothing) {
   struct Case {
     const char* name;
@@ -276,6 +304,11 @@ TEST_F(CatalogTest, ABadCatalogFailsItsLoadAndRegistersNothing) {
        R"({"locations":[{"keys":["a"],"id":"a","provider":"Engine.TextProvider","dependencies":["b"]},
                         {"keys":["b"],"id":"b","provider":"Engine.TextProvider","dependencies":["a"]}]})",
        "depends on itself"},
+      // One level past what the loader follows; and the hostile 100,000-long chain, with and without a loop.
+      {"chain too deep", ChainCatalog(kDependencyDepthLimit + 2, false), "nest deeper than 32 levels"},
+      {"huge chain", ChainCatalog(100000, false), "nest deeper than 32 levels"},
+      {"huge cycle", ChainCatalog(100000, true), "depends on itself"},
+      {"too large", R"({"locations":[]})" + std::string(kCatalogSizeLimit, ' '), "more than the limit of 33554432"},
   };
   for (auto& c : cases) {
     hearth::test::WriteFile(pkg.dir.path() / "bad.json", c.text);

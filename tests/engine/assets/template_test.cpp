@@ -66,6 +66,7 @@ TEST(Template, RefusesBadTemplatesAndLeavesNothing) {
        "template.children[0].components[0]: Engine.UI.Canvas has no field \"nope\""},
       {R"({"name":"a","components":[{"type":"CanvasScaler","fields":{"matchWidthOrHeight":"high"}}]})", "matchWidthOrHeight"},
       {R"({"name":"a","transform":{"kind":"Sphere"}})", "unknown transform kind"},
+      {R"({"name":"a","children":[{},{"transform":{"nope":1}}]})", "template.children[1].transform: "},
       {R"({"name":"a","children":{}})", "\"children\" must be an array"},
       {R"([1,2])", "must be an object"},
       // Numbers out of the field's range are refused, not converted.
@@ -84,6 +85,40 @@ TEST(Template, RefusesBadTemplatesAndLeavesNothing) {
     EXPECT_NE(error.find(c.error), std::string::npos) << c.json << " gave " << error;
     EXPECT_EQ(World::Current().sceneObjectCount(), 0u) << c.json;
   }
+}
+
+// A chain of `levels` nested children; the innermost may carry a broken component.
+std::string NestedTemplate(int levels, bool brokenAtTheBottom) {
+  std::string text;
+  for (int k = 0; k < levels; ++k) text += R"({"name":"n","children":[)";
+  text += brokenAtTheBottom ? R"({"components":[{"type":"NoSuch"}]})" : R"({"name":"bottom"})";
+  for (int k = 0; k < levels; ++k) text += "]}";
+  return text;
+}
+
+// Deep templates: built up to the depth bound, refused past it (even a megabyte of nesting) with a
+// short error, and the path of an error deep down is still exact.
+TEST(Template, DeepTemplatesBuildUpToTheBoundAndAreRefusedPastIt) {
+  Engine e;
+  std::string error;
+  SceneObject* o = Template::Instantiate(nlohmann::json::parse(NestedTemplate(Template::kDepthLimit - 1, false)), nullptr, &error);
+  ASSERT_NE(o, nullptr) << error;
+  int levels = 1;
+  for (Transform* t = o->transform(); t->childCount() > 0; t = t->GetChild(0)) ++levels;
+  EXPECT_EQ(levels, Template::kDepthLimit);
+  Object::DestroyImmediate(o);
+
+  for (int nesting : {Template::kDepthLimit, 100000}) {
+    error.clear();
+    EXPECT_EQ(Template::Instantiate(nlohmann::json::parse(NestedTemplate(nesting, false)), nullptr, &error), nullptr);
+    EXPECT_EQ(error, "template: children nest deeper than 128 levels") << nesting;
+    EXPECT_EQ(World::Current().sceneObjectCount(), 0u) << nesting;
+  }
+
+  error.clear();
+  EXPECT_EQ(Template::Instantiate(nlohmann::json::parse(NestedTemplate(3, true)), nullptr, &error), nullptr);
+  EXPECT_EQ(error, "template.children[0].children[0].children[0].components[0]: unknown component type \"NoSuch\"");
+  EXPECT_EQ(World::Current().sceneObjectCount(), 0u);
 }
 
 TEST(Template, FieldsReachComponentsWhoseObjectBaseIsNotFirst) {

@@ -240,6 +240,33 @@ TEST_F(Binding, FailingMetamethodsDuringConversionDoNotUnwindCpp) {
   EXPECT_EQ(Eval("return tostring(print):sub(1, 9)"), "function:");
 }
 
+// JSON handed to scripts (ListFromJson, DictFromJson, replies, data assets) grows the Lua stack one
+// table per level: deep values arrive whole up to the bound, deeper ones fail with a clear error.
+TEST_F(Binding, DeepJsonArrivesWholeOrFailsCleanly) {
+  const std::string nest =
+      "local function nest(n) return string.rep('[', n) .. '7' .. string.rep(']', n) end "
+      "local function depth(t) local d = 0; while type(t) == 'table' do t = t[1]; d = d + 1 end; return d .. ':' .. tostring(t) end "
+      "local S = Common.Template.Serialization ";
+  struct Case {
+    const char* code;
+    const char* want;
+  };
+  // The list itself is one level, so 199 nested arrays inside it make 200.
+  const Case cases[] = {
+      {"return depth(S.ListFromJson('{\"target\":[' .. nest(100) .. ']}'))", "101:7"},
+      {"return depth(S.ListFromJson('{\"target\":[' .. nest(199) .. ']}'))", "200:7"},
+      {"return depth(S.DictFromJson('{\"keys\":[\"k\"],\"values\":[' .. nest(100) .. ']}').k)", "100:7"},
+      {"return select(2, pcall(S.ListFromJson, '{\"target\":[' .. nest(200) .. ']}'))", "JSON nested deeper than 200 levels"},
+      {"return select(2, pcall(S.ListFromJson, '{\"target\":[' .. nest(100000) .. ']}'))", "JSON nested deeper than 200 levels"},
+      {"return select(2, pcall(S.DictFromJson, '{\"keys\":[\"k\"],\"values\":[' .. nest(5000) .. ']}'))",
+       "JSON nested deeper than 200 levels"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Eval(nest + c.code), c.want) << c.code;
+  // A refused value leaves the caller's stack as it was.
+  EXPECT_EQ(Eval(nest + "local a, b = 'x', 'y'; pcall(S.ListFromJson, '{\"target\":[' .. nest(300) .. ']}'); return a .. b"), "xy");
+  EXPECT_EQ(lua_gettop(rt.state()), 0);
+}
+
 // A callback dropped by C++ stays referenced until the runtime's tick, and is released by it.
 TEST_F(Binding, TickReleasesDroppedFunctionReferences) {
   EXPECT_EQ(Eval("held = setmetatable({}, {__mode = 'v'}); local f = function() end; held[1] = f; "

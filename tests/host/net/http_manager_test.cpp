@@ -132,6 +132,26 @@ TEST_F(Http, BadRepliesDecodeToNothing) {
   }
 }
 
+// Replies handed to scripts whole: nested within the bound they decode, deeper ones (a million levels
+// here, which would overflow the stack as the parsed value is copied out) are refused before parsing.
+TEST_F(Http, ADeeplyNestedReplyIsRefusedBeforeItIsParsed) {
+  struct Case {
+    int levels;
+    bool decodes;
+  } cases[] = {{100, true}, {200, true}, {201, false}, {1000000, false}};
+  for (const auto& c : cases) {
+    log.Clear();
+    const std::string data = std::string(c.levels - 1, '[') + std::string(c.levels - 1, ']');
+    WriteFile(root.path() / "deep.txt", AES::Encrypt(R"({"code":0,"data":)" + data + "}"));
+    auto r = HTTPManager::Instance()->SendHttpRequestSync(Url("/deep.txt"), "GET", {}, 5);
+    auto decoded = HTTPManager::DecodeResult<nlohmann::json>(*r);
+    EXPECT_EQ(decoded.has_value(), c.decodes) << c.levels;
+    if (!c.decodes) {
+      EXPECT_TRUE(Logged("JSON nested deeper than 200 levels")) << c.levels;
+    }
+  }
+}
+
 TEST_F(Http, DownloadFileUnderFaults) {
   struct Case {
     const char* path;
