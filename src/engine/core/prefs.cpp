@@ -4,6 +4,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_depth.h"
+
 #include "engine/core/application.h"
 #include "engine/core/atomic_file.h"
 #include "engine/core/file_read.h"
@@ -25,6 +27,9 @@ PrefsState& State() {
 
 std::string PrefsPath() { return Application::DataFolder() + "/prefs.json"; }
 
+// Entries hold a key and a plain value; a little nesting is tolerated for entries written by hand.
+constexpr int kPrefsDepthLimit = 16;
+
 nlohmann::json& Values() {
   PrefsState& s = State();
   if (!s.loaded || s.folder != Application::DataFolder()) {
@@ -37,6 +42,10 @@ nlohmann::json& Values() {
       // nothing stored yet
     } else if (!ReadWholeFile(PrefsPath(), text, why)) {
       Log::Error("Stored preferences are unreadable and were reset: " + why);
+    } else if (JsonNestsDeeperThan(text, kPrefsDepthLimit)) {
+      // Entries are flat; a deeply nested file is not ours, and saving it again would recurse per level.
+      Log::Error("Stored preferences are unreadable and were reset: " + PrefsPath() + ": " +
+                 JsonTooDeepMessage(kPrefsDepthLimit));
     } else {
       auto parsed = nlohmann::json::parse(text, nullptr, false);
       if (parsed.is_object()) s.values = std::move(parsed);

@@ -116,7 +116,14 @@ Value ScriptBackend::CallStatic(const std::string& className, const std::string&
     lua_settop(L_, base);
     return fallback_.CallStatic(className, method, args);
   }
-  for (const auto& a : args) lua::Value<nlohmann::json>::Push(L_, a);
+  try {
+    for (const auto& a : args) lua::Value<nlohmann::json>::Push(L_, a);
+  } catch (const std::exception& e) {
+    // An argument scripts cannot hold (nested past the conversion's bound): the call answers nothing.
+    Log::Error("native script " + method + ": " + e.what());
+    lua_settop(L_, base);
+    return Value();
+  }
   Value result;
   if (lua_pcall(L_, static_cast<int>(args.size()), 1, base + 1) != LUA_OK) {
     // A script that raises is the script author's fault, not the game's: logged, the call answers nothing.

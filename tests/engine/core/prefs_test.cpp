@@ -29,19 +29,24 @@ TEST(Prefs, KeepsEntriesAcrossReloadsAndRecoversFromADamagedFile) {
   auto files = std::distance(std::filesystem::directory_iterator(data.path()), std::filesystem::directory_iterator());
   EXPECT_EQ(files, 1) << "no temporary files are left behind";
 
-  hearth::test::WriteFile(data.path() / "prefs.json", "{broken");
-  Prefs::Reload();
-  std::vector<std::string> errors;
-  {
-    hearth::test::LogCapture capture;
-    EXPECT_FALSE(Prefs::HasKey("GAME_AUTH_ID"));
-    errors = capture.Errors();
+  // A damaged file, and one nested far deeper than entries ever are (saving it would recurse per level).
+  const std::string deep = "{\"k\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  for (const std::string& bad : {std::string("{broken"), deep}) {
+    hearth::test::WriteFile(data.path() / "prefs.json", bad);
+    Prefs::Reload();
+    std::vector<std::string> errors;
+    {
+      hearth::test::LogCapture capture;
+      EXPECT_FALSE(Prefs::HasKey("GAME_AUTH_ID"));
+      errors = capture.Errors();
+    }
+    ASSERT_EQ(errors.size(), 1u) << bad.substr(0, 20);
+    EXPECT_NE(errors[0].find("unreadable"), std::string::npos);
+    Prefs::SetString("after", "ok");
+    Prefs::Reload();
+    EXPECT_EQ(Prefs::GetString("after"), "ok");
+    EXPECT_FALSE(Prefs::HasKey("k"));
   }
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_NE(errors[0].find("unreadable"), std::string::npos);
-  Prefs::SetString("after", "ok");
-  Prefs::Reload();
-  EXPECT_EQ(Prefs::GetString("after"), "ok");
 }
 
 TEST(Prefs, AValueThatIsNotUtf8IsRefusedAndLaterSavesGoOn) {

@@ -163,6 +163,14 @@ TEST_F(Native, AScriptPlaysTheNativeLayerAndTheDesktopAnswersTheRest) {
   Call("playRewardAds");
   StepUntil(3);
   EXPECT_EQ(proxy->got.back().first, "OtherCommand");
+  // An argument nested past what scripts can hold is one error line, not an escaped exception.
+  nlohmann::json deep = 1;
+  for (int i = 0; i < 300; ++i) deep = nlohmann::json::array({deep});
+  hearth::test::LogCapture deepLog;
+  EXPECT_EQ(Call("isRewardAdReady", {deep}), nullptr);
+  ASSERT_EQ(deepLog.Errors().size(), 1u);
+  EXPECT_NE(deepLog.Errors()[0].find("deeper than"), std::string::npos) << deepLog.Errors()[0];
+  EXPECT_EQ(Call("isRewardAdReady"), false) << "the script still answers";
 }
 
 TEST_F(Native, AScriptThatCannotRunIsAClearError) {
