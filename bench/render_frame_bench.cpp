@@ -174,7 +174,7 @@ bool SampleSplash() {
       std::printf("sample splash: %s\n", why.c_str());
       return false;
     }
-    SceneObject* o = Template::Instantiate(nlohmann::json::parse(bytes), splash ? splash : canvas->transform(), &error);
+    SceneObject* o = Template::Instantiate(nlohmann::json::parse(bytes), splash ? splash : canvas->transform(), error);
     if (!o) {
       std::printf("sample splash: %s: %s\n", name, error.c_str());
       return false;

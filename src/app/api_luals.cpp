@@ -141,12 +141,12 @@ bool WriteLuaLsStubs(const std::string& folder, int& written, std::string& error
   auto classes = SortedClasses();
   std::erase_if(classes, [](const ClassInfo* c) { return c->provisional; });
   written = 0;
-  if (!engine::WriteFileAtomically(folder + "/_namespaces.lua", NamespaceStub(classes), &error)) return false;
+  if (!engine::WriteFileAtomically(folder + "/_namespaces.lua", NamespaceStub(classes), error)) return false;
   for (const ClassInfo* c : classes) {
     std::string file = c->fullName;
     for (char& ch : file)
       if (ch == '/' || ch == '\\' || ch == ':' || ch == '<' || ch == '>') ch = '_';
-    if (!engine::WriteFileAtomically(folder + "/" + file + ".lua", ClassStub(*c), &error)) return false;
+    if (!engine::WriteFileAtomically(folder + "/" + file + ".lua", ClassStub(*c), error)) return false;
     ++written;
   }
   return true;

@@ -261,7 +261,7 @@ bool ApplyCommonOptions(const CommonOptions& o, std::string& error) {
     error = "cannot open the log file " + o.logFile;
     return false;
   }
-  if (!Game::BuildSettings::LoadFromPackage(o.package, &error)) return false;
+  if (!Game::BuildSettings::LoadFromPackage(o.package, error)) return false;
   return true;
 }
 

@@ -30,7 +30,7 @@ int RunServe(int argc, char** argv) {
     std::fputs(ServeHelp(), stdout);
     return 0;
   }
-  if (!options.packageDir.empty() && !Game::BuildSettings::LoadFromPackage(options.packageDir, &error)) {
+  if (!options.packageDir.empty() && !Game::BuildSettings::LoadFromPackage(options.packageDir, error)) {
     std::fprintf(stderr, "hearth serve: %s\n", error.c_str());
     return 1;
   }

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto tpl = nlohmann::json::parse(data, data + size, nullptr, false);
   if (tpl.is_discarded()) return 0;
   std::string error;
-  engine::SceneObject* o = engine::Template::Instantiate(tpl, nullptr, &error);
+  engine::SceneObject* o = engine::Template::Instantiate(tpl, nullptr, error);
   if (!o) {
     if (engine::World::Current().sceneObjectCount() != 0 || error.empty()) std::abort();
     return 0;

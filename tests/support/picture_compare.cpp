@@ -18,7 +18,7 @@ PictureResult ComparePicture(const std::vector<uint8_t>& rgba, int width, int he
   if (update && std::string(update) == "1") {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::string error;
-    if (!engine::WriteFileAtomically(path, drawn.EncodePng(), &error)) return {false, error};
+    if (!engine::WriteFileAtomically(path, drawn.EncodePng(), error)) return {false, error};
     return {true, "reference rewritten: " + path};
   }
   std::string bytes, why, error;
@@ -29,7 +29,8 @@ PictureResult ComparePicture(const std::vector<uint8_t>& rgba, int width, int he
   std::filesystem::create_directories(HEARTH_PICTURE_DIFFS);
   const std::string base = std::string(HEARTH_PICTURE_DIFFS) + "/" + std::filesystem::path(fixture).stem().string();
   if (ref->width() != width || ref->height() != height) {
-    engine::WriteFileAtomically(base + ".actual.png", drawn.EncodePng());
+    std::string unsaved;
+    engine::WriteFileAtomically(base + ".actual.png", drawn.EncodePng(), unsaved);
     return {false, "size " + std::to_string(width) + "x" + std::to_string(height) + " differs from the reference's " +
                        std::to_string(ref->width()) + "x" + std::to_string(ref->height()) + "; drawn: " + base + ".actual.png"};
   }
@@ -52,8 +53,9 @@ PictureResult ComparePicture(const std::vector<uint8_t>& rgba, int width, int he
   if (bad <= allowed) return {true, ""};
   const std::string diffPath = base + ".diff.png";
   const std::string actualPath = base + ".actual.png";
-  engine::WriteFileAtomically(diffPath, engine::Texture(width, height, diff).EncodePng());
-  engine::WriteFileAtomically(actualPath, drawn.EncodePng());
+  std::string unsaved;
+  engine::WriteFileAtomically(diffPath, engine::Texture(width, height, diff).EncodePng(), unsaved);
+  engine::WriteFileAtomically(actualPath, drawn.EncodePng(), unsaved);
   return {false, std::to_string(bad) + " pixels differ from " + path + " by more than " + std::to_string(tolerance) +
                      " (worst " + std::to_string(worst) + "); diff: " + diffPath + ", drawn: " + actualPath};
 }

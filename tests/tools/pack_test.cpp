@@ -89,7 +89,7 @@ TEST(Pack, WritesAPackageAndACdnTreeThatAgree) {
   EXPECT_EQ(bundle->Find("Assets/Scripts/Main.lua"), nullptr);
   std::string packed;
   ASSERT_TRUE(bundle->Read(*lang, packed, error));
-  ASSERT_TRUE(Game::BuildSettings::LoadFromPackage((dir.path() / "src").string(), &error)) << error;
+  ASSERT_TRUE(Game::BuildSettings::LoadFromPackage((dir.path() / "src").string(), error)) << error;
   auto plain = LZMASDK::DecompressMemoryZMA(std::span(reinterpret_cast<const uint8_t*>(packed.data()), packed.size()));
   json scripts = json::parse(std::string(plain.begin(), plain.end()));
   EXPECT_EQ(scripts["Assets/Scripts/Main.txt"], "return 1\n");

@@ -44,7 +44,7 @@ std::string Read(const fs::path& p) {
 void Write(const fs::path& p, std::string_view bytes) {
   fs::create_directories(p.parent_path());
   std::string error;
-  if (!engine::WriteFileAtomically(p.string(), bytes, &error)) throw std::runtime_error("cannot write " + p.string() + ": " + error);
+  if (!engine::WriteFileAtomically(p.string(), bytes, error)) throw std::runtime_error("cannot write " + p.string() + ": " + error);
 }
 
 // The script bundle: one JSON object, "Assets/Scripts/<path>.txt" -> script text, in the memory
@@ -150,7 +150,7 @@ void Pack(const PackOptions& o, const std::function<void(const std::string&)>& p
     Game::BuildSettings saved = Game::BuildSettings::Current();
     ~Restore() { Game::BuildSettings::Set(saved); }
   } restore;
-  if (!Game::BuildSettings::LoadFromPackage(o.source, &error)) throw std::runtime_error(error);
+  if (!Game::BuildSettings::LoadFromPackage(o.source, error)) throw std::runtime_error(error);
   std::string versionText = Read(tree.Inside(m.versionFile));
 
   // Assets, each with its type, the scripts folder excepted (scripts travel in the script bundle).

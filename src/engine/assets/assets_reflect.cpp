@@ -194,7 +194,7 @@ std::string FontBytes(Font& f) { return f.bytes(); }
 std::string FontFamily(Font& f) { return f.family(); }
 SceneObject* TemplateInstantiate(TemplateAsset& t, Transform* parent) {
   std::string error;
-  SceneObject* o = Template::Instantiate(t.json(), parent, &error);
+  SceneObject* o = Template::Instantiate(t.json(), parent, error);
   if (!o) throw std::invalid_argument(error);
   return o;
 }

@@ -29,7 +29,7 @@ AsyncOp Catalog::Instantiate(const LocationPtr& location, Transform* parent, boo
         std::string error;
         // In world space the template's placement is where it ends up in the world; otherwise it is
         // relative to the parent.
-        SceneObject* so = Template::Instantiate(tpl->json(), worldSpace ? nullptr : parentRef.get(), &error);
+        SceneObject* so = Template::Instantiate(tpl->json(), worldSpace ? nullptr : parentRef.get(), error);
         if (!so) return catalog_detail::Complete(op, {}, false, op->OwnName() + ": " + error);
         if (worldSpace && parentRef) so->transform()->SetParent(parentRef.get(), true);
         Ref<SceneObject> made(so);
@@ -54,7 +54,7 @@ AsyncOp Catalog::LoadScene(const std::string& key, LoadSceneMode mode, bool acti
         if (mode == LoadSceneMode::Single) World::Current().LoadScene(scene->sceneName());
         for (auto& root : scene->roots()) {
           std::string error;
-          SceneObject* so = Template::Instantiate(root, nullptr, &error);
+          SceneObject* so = Template::Instantiate(root, nullptr, error);
           if (!so) {
             for (auto& r : inst->roots) Object::Destroy(r.get());
             return catalog_detail::Complete(op, {}, false, op->OwnName() + ": " + error);

@@ -127,28 +127,28 @@ SceneObject* Build(const nlohmann::json& tpl, Transform* parent, const Where& wh
 
 }  // namespace
 
-SceneObject* Template::Instantiate(const nlohmann::json& tpl, Transform* parent, std::string* error) {
+SceneObject* Template::Instantiate(const nlohmann::json& tpl, Transform* parent, std::string& error) {
   try {
     return Build(tpl, parent, Where{}, 0);
   } catch (const std::exception& e) {
-    if (error) *error = e.what();
+    error = e.what();
     return nullptr;
   }
 }
 
-std::optional<nlohmann::json> Resources::LoadTemplate(const std::string& path, std::string* error) {
+std::optional<nlohmann::json> Resources::LoadTemplate(const std::string& path, std::string& error) {
   auto text = Package::ReadAll("Resources/" + path + ".json");
   if (!text) {
-    if (error) *error = "no built-in template Resources/" + path + ".json";
+    error = "no built-in template Resources/" + path + ".json";
     return std::nullopt;
   }
   if (JsonNestsDeeperThan(*text, kAssetJsonDepthLimit)) {
-    if (error) *error = "Resources/" + path + ".json: " + JsonTooDeepMessage(kAssetJsonDepthLimit);
+    error = "Resources/" + path + ".json: " + JsonTooDeepMessage(kAssetJsonDepthLimit);
     return std::nullopt;
   }
   auto j = nlohmann::json::parse(*text, nullptr, false);
   if (j.is_discarded()) {
-    if (error) *error = "Resources/" + path + ".json is not valid JSON";
+    error = "Resources/" + path + ".json is not valid JSON";
     return std::nullopt;
   }
   return j;

@@ -17,13 +17,13 @@ class Template {
   static constexpr int kDepthLimit = 128;
   // Builds the tree under parent (null: the active scene's root). On a malformed template nothing is
   // left behind and the error says where (a path such as template.children[0].components[1]).
-  static SceneObject* Instantiate(const nlohmann::json& tpl, Transform* parent, std::string* error = nullptr);
+  static SceneObject* Instantiate(const nlohmann::json& tpl, Transform* parent, std::string& error);
 };
 
 // Built-in resources: the package's Resources/ folder. A template is Resources/<path>.json.
 class Resources {
  public:
-  static std::optional<nlohmann::json> LoadTemplate(const std::string& path, std::string* error = nullptr);
+  static std::optional<nlohmann::json> LoadTemplate(const std::string& path, std::string& error);
   static std::optional<std::string> LoadText(const std::string& path);
 };
 

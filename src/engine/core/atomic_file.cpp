@@ -7,7 +7,7 @@
 
 namespace engine {
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error) {
   try {
     std::error_code ec;
     if (auto parent = std::filesystem::path(path).parent_path(); !parent.empty()) std::filesystem::create_directories(parent, ec);
@@ -16,7 +16,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     writer.Commit();
     return true;
   } catch (const std::exception& e) {
-    if (error) *error = e.what();
+    error = e.what();
     return false;
   }
 }

@@ -6,6 +6,6 @@
 
 namespace engine {
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error);
 
 }  // namespace engine

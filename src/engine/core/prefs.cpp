@@ -77,7 +77,7 @@ void Save() {
     Log::Error(std::string("Saving preferences failed: ") + e.what());
     return;
   }
-  if (!WriteFileAtomically(PrefsPath(), text, &error)) Log::Error("Saving preferences failed: " + error);
+  if (!WriteFileAtomically(PrefsPath(), text, error)) Log::Error("Saving preferences failed: " + error);
 }
 
 }  // namespace

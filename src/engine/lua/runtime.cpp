@@ -335,7 +335,7 @@ void Runtime::LogError(const std::string& message, const std::string& traceback)
   Log::ErrorFormat("Lua exception : {0}\n {1}", message, traceback);
 }
 
-bool Runtime::DoString(const std::string& code, const std::string& chunkName, std::string* error) {
+bool Runtime::DoString(const std::string& code, const std::string& chunkName, std::string& error) {
   lua_pushcfunction(L_, MessageHandler);
   int handler = lua_gettop(L_);
   int status = luaL_loadbuffer(L_, code.data(), code.size(), ("@" + chunkName).c_str());
@@ -349,19 +349,19 @@ bool Runtime::DoString(const std::string& code, const std::string& chunkName, st
     lua_settop(L_, handler - 1);
     LogError(msg, traceback);
     lastError_ = msg;
-    if (error) *error = msg;
+    error = msg;
     return false;
   }
   lua_settop(L_, handler - 1);
   return true;
 }
 
-bool Runtime::DoFile(const std::string& path, std::string* error) {
+bool Runtime::DoFile(const std::string& path, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     std::string msg = "cannot open " + path;
     LogError(msg, "");
-    if (error) *error = msg;
+    error = msg;
     return false;
   }
   std::stringstream ss;

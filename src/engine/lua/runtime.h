@@ -28,8 +28,8 @@ class Runtime {
   static Runtime* Current();
 
   // Runs a chunk; on error logs it in the host's format and returns false (the message in *error).
-  bool DoString(const std::string& code, const std::string& chunkName, std::string* error = nullptr);
-  bool DoFile(const std::string& path, std::string* error = nullptr);
+  bool DoString(const std::string& code, const std::string& chunkName, std::string& error);
+  bool DoFile(const std::string& path, std::string& error);
   // Calls a global function by name with no arguments or one number; false if missing or failed.
   bool CallGlobal(const char* name);
   bool CallGlobal(const char* name, double arg);

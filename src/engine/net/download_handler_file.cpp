@@ -120,7 +120,8 @@ void DownloadHandlerFile::KeepValidator(const ResponseStart& start) {
   const std::string validator = ValidatorOf(start.headers);
   if (!UsableValidator(validator)) return;
   // Without it the partial is simply not resumed by another process; the transfer goes on either way.
-  WriteFileAtomically(ValidatorPath(path_), validator);
+  std::string unsaved;
+  WriteFileAtomically(ValidatorPath(path_), validator, unsaved);
 }
 
 bool DownloadHandlerFile::Begin(const ResponseStart& start, std::string& error) {

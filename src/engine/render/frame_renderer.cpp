@@ -458,7 +458,7 @@ std::vector<uint8_t> FrameRenderer::Rgba() const {
 bool FrameRenderer::WritePng(const std::string& path, std::string& error) const {
   Texture frame(width_, height_, Rgba());
   std::string why;
-  if (!WriteFileAtomically(path, frame.EncodePng(), &why)) {
+  if (!WriteFileAtomically(path, frame.EncodePng(), why)) {
     error = "cannot write the screenshot " + path + ": " + why;
     return false;
   }

@@ -150,11 +150,16 @@ std::string DefaultFontSource() {
   FontLibrary::Instance().Default();
   return FontLibrary::Instance().defaultSource();
 }
-bool RegisterFont(std::string name, std::string path) { return FontLibrary::Instance().RegisterFile(name, path); }
+// A font that does not load is logged by the library; scripts see false.
+bool RegisterFont(std::string name, std::string path) {
+  std::string error;
+  return FontLibrary::Instance().RegisterFile(name, path, 0, error);
+}
 // A font loaded as an asset, under a name texts can use.
 bool RegisterFontAsset(std::string name, Font* font) {
   if (!font) throw std::invalid_argument("RegisterAsset needs a font");
-  return FontLibrary::Instance().Register(name, font->bytes());
+  std::string error;
+  return FontLibrary::Instance().Register(name, font->bytes(), error);
 }
 
 ToggleGroup* ToggleGroupOf(Toggle& t) { return t.group(); }

@@ -181,10 +181,10 @@ FontFace* FontLibrary::Find(const std::string& name) {
 }
 
 bool FontLibrary::Adopt(const std::string& name, std::unique_ptr<FontFace> face, const std::string& why,
-                        std::string* error) {
+                        std::string& error) {
   if (!face) {
     Log::Error("UI font: font \"" + name + "\": " + why);
-    if (error) *error = why;
+    error = why;
     return false;
   }
   named_[name] = std::move(face);
@@ -192,13 +192,13 @@ bool FontLibrary::Adopt(const std::string& name, std::unique_ptr<FontFace> face,
   return true;
 }
 
-bool FontLibrary::Register(const std::string& name, const std::string& bytes, std::string* error) {
+bool FontLibrary::Register(const std::string& name, const std::string& bytes, std::string& error) {
   std::string e;
   auto f = FontFace::FromBytes(bytes, 0, e);
   return Adopt(name, std::move(f), e, error);
 }
 
-bool FontLibrary::RegisterFile(const std::string& name, const std::string& path, int index, std::string* error) {
+bool FontLibrary::RegisterFile(const std::string& name, const std::string& path, int index, std::string& error) {
   std::string e;
   auto f = FontFace::Load(path, index, e);
   return Adopt(name, std::move(f), e, error);

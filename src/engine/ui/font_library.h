@@ -22,8 +22,8 @@ class FontLibrary {
   // The face of a registered name or font file; null and one error line per name when it cannot be read.
   FontFace* Find(const std::string& name);
   // Makes a face available under a name (fonts from assets); replaces an earlier one of that name.
-  bool Register(const std::string& name, const std::string& bytes, std::string* error = nullptr);
-  bool RegisterFile(const std::string& name, const std::string& path, int index = 0, std::string* error = nullptr);
+  bool Register(const std::string& name, const std::string& bytes, std::string& error);
+  bool RegisterFile(const std::string& name, const std::string& path, int index, std::string& error);
 
   // Overrides the search for the default font (empty: search again). Takes effect at the next Default().
   static void SetDefaultFontPath(std::string path, int index = -1);
@@ -34,7 +34,7 @@ class FontLibrary {
  private:
   std::unique_ptr<FontFace> LocateDefault();
   // Keeps a loaded face under its name, or reports why it could not be loaded.
-  bool Adopt(const std::string& name, std::unique_ptr<FontFace> face, const std::string& why, std::string* error);
+  bool Adopt(const std::string& name, std::unique_ptr<FontFace> face, const std::string& why, std::string& error);
   std::unique_ptr<FontFace> default_;
   bool defaultTried_ = false;
   std::string defaultSource_;

@@ -63,7 +63,8 @@ void SystemFontMemo::Remember(const SystemFontChoice& choice) const {
   std::ostringstream out;
   out << kHeader << "\n" << choice.path << "\n" << choice.index << "\n" << StatStamp(choice.path) << "\n"
       << FontconfigStamp() << "\n";
-  WriteFileAtomically(file_, out.str());
+  std::string unsaved;  // a memo that cannot be written is looked up again next time
+  WriteFileAtomically(file_, out.str(), unsaved);
 }
 
 }  // namespace engine

@@ -38,8 +38,8 @@ engine::SceneObject* BaseView::BuildFromTemplate() {
   if (!canvas) return nullptr;
   const std::string name = Name();
   std::string error;
-  auto tpl = engine::Resources::LoadTemplate(Path(), &error);
-  engine::SceneObject* built = tpl ? engine::Template::Instantiate(*tpl, canvas->transform(), &error) : nullptr;
+  auto tpl = engine::Resources::LoadTemplate(Path(), error);
+  engine::SceneObject* built = tpl ? engine::Template::Instantiate(*tpl, canvas->transform(), error) : nullptr;
   if (!built) {
     engine::Log::ErrorFormat("{0}: the view template \"{1}\" cannot be built: {2}", name, Path(), error);
     return nullptr;

@@ -49,7 +49,9 @@ engine::Task GameEntry::StartUp() {
   const bool cheat = Game::GameDefine::VersionInfo::IsCheat();
   engine::Log::SetFilter(cheat ? engine::LogType::Log : engine::LogType::Error);
   if (cheat) {
-    if (auto tpl = engine::Resources::LoadTemplate("Prefabs/Reporter")) engine::Template::Instantiate(*tpl, nullptr);
+    // The in-game log viewer is optional: a package without its template simply has none.
+    std::string missing;
+    if (auto tpl = engine::Resources::LoadTemplate("Prefabs/Reporter", missing)) engine::Template::Instantiate(*tpl, nullptr, missing);
   }
   if (links().createLauncher) {
     if (links().createLauncher()) {

@@ -26,8 +26,8 @@ constexpr const char* kEntranceSound = "Assets/Res/Audio/Sfx_entrance.ogg";
 
 engine::SceneObject* Build(const char* path, engine::Transform* parent) {
   std::string error;
-  auto tpl = engine::Resources::LoadTemplate(path, &error);
-  engine::SceneObject* go = tpl ? engine::Template::Instantiate(*tpl, parent, &error) : nullptr;
+  auto tpl = engine::Resources::LoadTemplate(path, error);
+  engine::SceneObject* go = tpl ? engine::Template::Instantiate(*tpl, parent, error) : nullptr;
   if (!go) engine::Log::ErrorFormat("UpdateView: the splash template \"{0}\" cannot be built: {1}", path, error);
   return go;
 }

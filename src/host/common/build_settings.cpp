@@ -15,14 +15,14 @@ BuildSettings& Slot() {
 }
 
 template <typename T>
-bool Read(const nlohmann::json& j, const char* key, T& out, std::string* error) {
+bool Read(const nlohmann::json& j, const char* key, T& out, std::string& error) {
   auto it = j.find(key);
   if (it == j.end()) return true;
   try {
     out = engine::FromJson<T>(*it);
     return true;
   } catch (const std::exception& e) {
-    if (error) *error = std::string("settings.json: key \"") + key + "\" has a bad value: " + e.what();
+    error = std::string("settings.json: key \"") + key + "\" has a bad value: " + e.what();
     return false;
   }
 }
@@ -32,7 +32,7 @@ bool Read(const nlohmann::json& j, const char* key, T& out, std::string* error) 
 const BuildSettings& BuildSettings::Current() { return Slot(); }
 void BuildSettings::Set(const BuildSettings& settings) { Slot() = settings; }
 
-bool BuildSettings::LoadFromPackage(const std::string& packageDir, std::string* error) {
+bool BuildSettings::LoadFromPackage(const std::string& packageDir, std::string& error) {
   const std::filesystem::path file = std::filesystem::path(packageDir) / "settings.json";
   std::error_code ec;
   // Only a missing file means the defaults: one that is there but unreadable must not fall back to
@@ -40,16 +40,16 @@ bool BuildSettings::LoadFromPackage(const std::string& packageDir, std::string* 
   if (!std::filesystem::exists(file, ec) && !ec) return true;
   std::string text, why;
   if (!engine::ReadWholeFile(file, text, why)) {
-    if (error) *error = "settings.json: " + why;
+    error = "settings.json: " + why;
     return false;
   }
   return LoadFromText(text, error, file.string());
 }
 
-bool BuildSettings::LoadFromText(std::string_view text, std::string* error, const std::string& where) {
+bool BuildSettings::LoadFromText(std::string_view text, std::string& error, const std::string& where) {
   nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
-    if (error) *error = "settings.json: not a JSON object: " + where;
+    error = "settings.json: not a JSON object: " + where;
     return false;
   }
   BuildSettings s;
@@ -65,15 +65,15 @@ bool BuildSettings::LoadFromText(std::string_view text, std::string* error, cons
   ok = ok && Read(j, "gzipMaxSize", s.gzipMaxSize, error);
   if (!ok) return false;
   if (s.lzmaOffset < 1 || s.lzmaOffset > 255) {
-    if (error) *error = "settings.json: \"lzmaOffset\" must be a whole number from 1 to 255";
+    error = "settings.json: \"lzmaOffset\" must be a whole number from 1 to 255";
     return false;
   }
   if (s.aesKey.size() != 16 && s.aesKey.size() != 24 && s.aesKey.size() != 32) {
-    if (error) *error = "settings.json: \"aesKey\" must be 16, 24 or 32 bytes";
+    error = "settings.json: \"aesKey\" must be 16, 24 or 32 bytes";
     return false;
   }
   if (s.aesIv.size() != 16) {
-    if (error) *error = "settings.json: \"aesIv\" must be 16 bytes";
+    error = "settings.json: \"aesIv\" must be 16 bytes";
     return false;
   }
   Slot() = s;

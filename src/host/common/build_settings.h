@@ -49,9 +49,9 @@ struct BuildSettings {
   // Reads DIR/settings.json over the defaults. A missing file keeps the defaults; an unreadable or
   // malformed file, or a value of the wrong kind or out of range, is an error with a message saying
   // which key, and keeps the defaults.
-  static bool LoadFromPackage(const std::string& packageDir, std::string* error);
+  static bool LoadFromPackage(const std::string& packageDir, std::string& error);
   // The same from the file's text; `where` names it in messages.
-  static bool LoadFromText(std::string_view text, std::string* error, const std::string& where = "settings.json");
+  static bool LoadFromText(std::string_view text, std::string& error, const std::string& where = "settings.json");
 };
 
 }  // namespace Game

@@ -113,12 +113,12 @@ engine::SceneObject* GameDefine::UICanvas() {
     return found;
   }
   std::string error;
-  auto tpl = engine::Resources::LoadTemplate("Prefabs/UICanvas", &error);
+  auto tpl = engine::Resources::LoadTemplate("Prefabs/UICanvas", error);
   if (!tpl) {
     engine::Log::Error("UICanvas: " + error);
     return nullptr;
   }
-  engine::SceneObject* canvas = engine::Template::Instantiate(*tpl, nullptr, &error);
+  engine::SceneObject* canvas = engine::Template::Instantiate(*tpl, nullptr, error);
   if (!canvas) {
     engine::Log::Error("UICanvas: " + error);
     return nullptr;

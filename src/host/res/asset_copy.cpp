@@ -14,7 +14,7 @@ engine::Object* MakeInstanceCopy(engine::Object* original) {
   if (!original) throw std::invalid_argument("The object to copy is null: the load gave no result.");
   if (auto* tpl = dynamic_cast<engine::TemplateAsset*>(original)) {
     std::string error;
-    engine::SceneObject* made = engine::Template::Instantiate(tpl->json(), nullptr, &error);
+    engine::SceneObject* made = engine::Template::Instantiate(tpl->json(), nullptr, error);
     if (!made) throw std::runtime_error("Template " + tpl->path() + " does not build: " + error);
     return made;
   }

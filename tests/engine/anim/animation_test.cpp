@@ -278,7 +278,7 @@ TEST(AnimationTemplate, LogoAnimationPlaysItselfAndRaisesItsEndEvent) {
       "name": "logo", "length": 0.5,
       "curves": [{"property": "localScale.x", "interpolation": "smooth", "keys": [[0, 0.5], [0.5, 1]]}],
       "events": [{"time": 0.5, "functionName": "Mark", "stringParameter": "logo_end"}]}]}}]
-  })"), nullptr, &error);
+  })"), nullptr, error);
   ASSERT_NE(logo, nullptr) << error;
   logo->AddComponent<Marker>();
   for (int i = 0; i < 40 && seen.empty(); ++i) engine.Step();
@@ -289,7 +289,7 @@ TEST(AnimationTemplate, LogoAnimationPlaysItselfAndRaisesItsEndEvent) {
   EXPECT_EQ(copy->GetComponent<Animation>()->GetClipCount(), 1);
   // A bad clip in a template is refused with its place.
   EXPECT_EQ(Template::Instantiate(Json::parse(R"({"components": [{"type": "Engine.Animation",
-      "fields": {"clips": [{"curves": [{"property": "nope", "keys": [[0, 1]]}]}]}}]})"), nullptr, &error), nullptr);
+      "fields": {"clips": [{"curves": [{"property": "nope", "keys": [[0, 1]]}]}]}}]})"), nullptr, error), nullptr);
   EXPECT_NE(error.find("clips[0].curves[0].property"), std::string::npos) << error;
   g_events = nullptr;
 }

@@ -39,9 +39,9 @@ TEST(Template, BuildsTheCanvasFixture) {
   Application::SetPackageFolder(HEARTH_FIXTURES "/package");
   Engine e;
   std::string error;
-  auto tpl = Resources::LoadTemplate("Prefabs/UICanvas", &error);
+  auto tpl = Resources::LoadTemplate("Prefabs/UICanvas", error);
   ASSERT_TRUE(tpl) << error;
-  SceneObject* canvas = Template::Instantiate(*tpl, nullptr, &error);
+  SceneObject* canvas = Template::Instantiate(*tpl, nullptr, error);
   ASSERT_NE(canvas, nullptr) << error;
   EXPECT_EQ(canvas->layer(), 5);
   auto* scaler = canvas->GetComponent<CanvasScaler>();
@@ -80,7 +80,7 @@ TEST(Template, RefusesBadTemplatesAndLeavesNothing) {
   };
   for (const auto& c : cases) {
     std::string error;
-    SceneObject* o = Template::Instantiate(nlohmann::json::parse(c.json), nullptr, &error);
+    SceneObject* o = Template::Instantiate(nlohmann::json::parse(c.json), nullptr, error);
     EXPECT_EQ(o, nullptr) << c.json;
     EXPECT_NE(error.find(c.error), std::string::npos) << c.json << " gave " << error;
     EXPECT_EQ(World::Current().sceneObjectCount(), 0u) << c.json;
@@ -101,7 +101,7 @@ std::string NestedTemplate(int levels, bool brokenAtTheBottom) {
 TEST(Template, DeepTemplatesBuildUpToTheBoundAndAreRefusedPastIt) {
   Engine e;
   std::string error;
-  SceneObject* o = Template::Instantiate(nlohmann::json::parse(NestedTemplate(Template::kDepthLimit - 1, false)), nullptr, &error);
+  SceneObject* o = Template::Instantiate(nlohmann::json::parse(NestedTemplate(Template::kDepthLimit - 1, false)), nullptr, error);
   ASSERT_NE(o, nullptr) << error;
   int levels = 1;
   for (Transform* t = o->transform(); t->childCount() > 0; t = t->GetChild(0)) ++levels;
@@ -110,13 +110,13 @@ TEST(Template, DeepTemplatesBuildUpToTheBoundAndAreRefusedPastIt) {
 
   for (int nesting : {Template::kDepthLimit, 100000}) {
     error.clear();
-    EXPECT_EQ(Template::Instantiate(nlohmann::json::parse(NestedTemplate(nesting, false)), nullptr, &error), nullptr);
+    EXPECT_EQ(Template::Instantiate(nlohmann::json::parse(NestedTemplate(nesting, false)), nullptr, error), nullptr);
     EXPECT_EQ(error, "template: children nest deeper than 128 levels") << nesting;
     EXPECT_EQ(World::Current().sceneObjectCount(), 0u) << nesting;
   }
 
   error.clear();
-  EXPECT_EQ(Template::Instantiate(nlohmann::json::parse(NestedTemplate(3, true)), nullptr, &error), nullptr);
+  EXPECT_EQ(Template::Instantiate(nlohmann::json::parse(NestedTemplate(3, true)), nullptr, error), nullptr);
   EXPECT_EQ(error, "template.children[0].children[0].children[0].components[0]: unknown component type \"NoSuch\"");
   EXPECT_EQ(World::Current().sceneObjectCount(), 0u);
 }
@@ -127,7 +127,7 @@ TEST(Template, FieldsReachComponentsWhoseObjectBaseIsNotFirst) {
   std::string error;
   SceneObject* o = Template::Instantiate(
       nlohmann::json::parse(R"({"name":"a","components":[{"type":"Test.Offset","fields":{"value":5,"enabled":false}}]})"),
-      nullptr, &error);
+      nullptr, error);
   ASSERT_NE(o, nullptr) << error;
   auto* c = o->GetComponent<templatetest::Offset>();
   ASSERT_NE(c, nullptr);

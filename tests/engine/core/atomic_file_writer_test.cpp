@@ -40,12 +40,12 @@ TEST(AtomicFileWriter, AFailedWriteKeepsTheOldFileAndIsReported) {
   std::string error;
   {
     hearth::test::FileSizeLimit limit(4096);
-    EXPECT_FALSE(engine::WriteFileAtomically(target, std::string(100000, 'n'), &error));
+    EXPECT_FALSE(engine::WriteFileAtomically(target, std::string(100000, 'n'), error));
   }
   EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
   EXPECT_EQ(ReadFile(target), "old content");
   EXPECT_EQ(FilesIn(dir.path()), 1u) << "no temporary left behind";
-  EXPECT_TRUE(engine::WriteFileAtomically(target, "new", &error));
+  EXPECT_TRUE(engine::WriteFileAtomically(target, "new", error));
   EXPECT_EQ(ReadFile(target), "new");
 }
 
@@ -59,7 +59,8 @@ TEST(AtomicFileWriter, TemporariesOfDeadWritersAreRemovedWhenTheFolderIsWritten)
   const std::string other = "." "other.txt.tmp-" + std::to_string(dead) + "-1";
   for (const auto& name : {stale, live, ours, other, std::string("CustomCached.txt.tmp-1-1")})
     WriteFile(folder / name, std::string(1000, 'x'));
-  EXPECT_TRUE(engine::WriteFileAtomically((folder / "CustomCached.txt").string(), "{}"));
+  std::string error;
+  EXPECT_TRUE(engine::WriteFileAtomically((folder / "CustomCached.txt").string(), "{}", error)) << error;
   EXPECT_FALSE(std::filesystem::exists(folder / stale)) << "left by a writer that is gone";
   EXPECT_TRUE(std::filesystem::exists(folder / live)) << "a running writer's file stays";
   EXPECT_TRUE(std::filesystem::exists(folder / ours)) << "this process's own writers clean up after themselves";

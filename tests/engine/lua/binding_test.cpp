@@ -130,7 +130,7 @@ class Binding : public ::testing::Test {
   // Runs code that returns one value and gives it as text.
   std::string Eval(const std::string& code) {
     std::string error;
-    if (!rt.DoString("__result = tostring((function() " + code + " end)())", "test", &error)) return "ERROR: " + error;
+    if (!rt.DoString("__result = tostring((function() " + code + " end)())", "test", error)) return "ERROR: " + error;
     lua_getglobal(rt.state(), "__result");
     std::string r = lua_tostring(rt.state(), -1);
     lua_pop(rt.state(), 1);

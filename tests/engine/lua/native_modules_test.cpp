@@ -92,10 +92,12 @@ TEST(NativeModules, RegistrationIsBalancedAndSafeWithoutThePackageLibrary) {
 
 TEST(NativeModules, EveryRuntimeOffersThem) {
   engine::lua::Runtime runtime;
+  std::string error;
   EXPECT_TRUE(runtime.DoString("assert(require('rapidjson').encode({1}) == '[1]')\n"
                                "assert(type(require('sproto.core').pack) == 'function')\n"
                                "assert(require('lpeg').version())",
-                               "modules"));
+                               "modules", error))
+      << error;
 }
 
 }  // namespace

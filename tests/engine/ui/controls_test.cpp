@@ -89,7 +89,7 @@ class ControlsTest : public ::testing::Test {
     Screen::SetSize(1080, 1920);
     SceneObject::Create("EventSystem")->AddComponent<EventSystem>();
     std::string error;
-    root = Template::Instantiate(Json::parse(kScreen), nullptr, &error);
+    root = Template::Instantiate(Json::parse(kScreen), nullptr, error);
     ASSERT_NE(root, nullptr) << error;
     engine.Step();
   }
@@ -275,7 +275,7 @@ TEST(ControlTemplates, BadValuesAndListenersGiveClearErrorsAndNoCrash) {
   };
   for (auto& c : cases) {
     std::string error;
-    EXPECT_EQ(Template::Instantiate(Json::parse(c.tpl), nullptr, &error), nullptr) << c.tpl;
+    EXPECT_EQ(Template::Instantiate(Json::parse(c.tpl), nullptr, error), nullptr) << c.tpl;
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
   }
   EXPECT_EQ(SceneObject::Find("x"), nullptr) << "nothing is left behind";
@@ -290,7 +290,7 @@ TEST(ControlTemplates, BadValuesAndListenersGiveClearErrorsAndNoCrash) {
         {"target": "", "component": "Image", "member": "noSuchMember", "argument": 1},
         {"target": "", "component": "Image", "member": "fillAmount", "argument": "lots"},
         {"target": "", "component": "Image", "member": "fillAmount", "argument": 0.5}]}}]})"),
-                                           nullptr, &error);
+                                           nullptr, error);
   ASSERT_NE(o, nullptr) << error;
   o->GetComponent<Button>()->Press();
   const auto errors = log.Errors();

@@ -62,7 +62,7 @@ class GraphicRaycasterTest : public ::testing::Test {
     Screen::SetSize(1080, 1920);
     SceneObject::Create("EventSystem")->AddComponent<EventSystem>();
     std::string error;
-    root = Template::Instantiate(Json::parse(kScreen), nullptr, &error);
+    root = Template::Instantiate(Json::parse(kScreen), nullptr, error);
     ASSERT_NE(root, nullptr) << error;
     root->transform()->Find("Start")->sceneObject()->AddComponent<Button>();
     engine.Step();
@@ -81,7 +81,7 @@ class GraphicRaycasterTest : public ::testing::Test {
 
 TEST_F(GraphicRaycasterTest, FrontMostGraphicUnderThePointRespectingFilters) {
   std::string error;
-  ASSERT_NE(Template::Instantiate(Json::parse(kPopup), nullptr, &error), nullptr) << error;
+  ASSERT_NE(Template::Instantiate(Json::parse(kPopup), nullptr, error), nullptr) << error;
   engine.Step();
   // Start spans x 340..740, y 480..640; the popup (order 10) spans x 640..840, y 460..660.
   struct Case {
@@ -178,7 +178,7 @@ TEST_F(GraphicRaycasterTest, EventTriggerFromATemplateRunsItsCallsOnTheTap) {
                    {"type": "Engine.UI.EventTrigger", "fields": {"triggers": [
                      {"eventID": "PointerClick", "callback": [{"target": "../Viewport", "member": "active", "argument": false}]},
                      {"eventID": 2, "callback": [{"target": "../Hidden", "member": "active", "argument": false}]}]}}]})"),
-                                             root->transform(), &error);
+                                             root->transform(), error);
   ASSERT_NE(close, nullptr) << error;
   engine.Step();
   SceneObject* viewport = root->transform()->Find("Viewport")->sceneObject();
@@ -192,7 +192,7 @@ TEST_F(GraphicRaycasterTest, EventTriggerFromATemplateRunsItsCallsOnTheTap) {
   EXPECT_FALSE(viewport->activeSelf());
 
   EXPECT_EQ(Template::Instantiate(Json::parse(R"({"components": [{"type": "Engine.UI.EventTrigger",
-      "fields": {"triggers": [{"eventID": "Tap"}]}}]})"), nullptr, &error), nullptr);
+      "fields": {"triggers": [{"eventID": "Tap"}]}}]})"), nullptr, error), nullptr);
   EXPECT_NE(error.find("triggers[0].eventID"), std::string::npos) << error;
 }
 

@@ -84,7 +84,7 @@ TEST_F(PhysicsRaycasterTest, ThreeDCollidersAndTheOverlayAboveThem) {
     "name": "Canvas", "transform": {"kind": "UiRect"},
     "components": [{"type": "Engine.UI.Canvas"}, {"type": "Engine.UI.CanvasScaler"}, {"type": "Engine.UI.GraphicRaycaster"}],
     "children": [{"name": "Panel", "transform": {"kind": "UiRect", "anchoredPosition": [0, -384], "sizeDelta": [300, 300]},
-                  "components": [{"type": "Engine.UI.Image"}]}]})"), nullptr, &error);
+                  "components": [{"type": "Engine.UI.Image"}]}]})"), nullptr, error);
   ASSERT_NE(ui, nullptr) << error;
   Clickable(ui->transform()->Find("Panel")->sceneObject());
   engine.Step();

@@ -199,7 +199,7 @@ TEST(TextComponent, UnknownOrUnreadableFontsLogOnceAndFallBack) {
   ASSERT_EQ(log.Errors().size(), 1u);
   EXPECT_NE(log.Errors()[0].find("not a font"), std::string::npos);
   std::string error;
-  EXPECT_FALSE(FontLibrary::Instance().Register("Broken", "\x01\x02", &error));
+  EXPECT_FALSE(FontLibrary::Instance().Register("Broken", "\x01\x02", error));
   EXPECT_FALSE(error.empty());
   std::filesystem::remove(path);
 }

@@ -17,10 +17,10 @@ TEST(BuildSettings, MissingFileKeepsTheDefaultsAndAGoodFileIsRead) {
   TempDir dir;
   std::string error;
   BuildSettings::Set(BuildSettings{});
-  EXPECT_TRUE(BuildSettings::LoadFromPackage(dir.str(), &error)) << error;
+  EXPECT_TRUE(BuildSettings::LoadFromPackage(dir.str(), error)) << error;
   EXPECT_EQ(BuildSettings::Current().lzmaOffset, 7);
   WriteFile(dir.path() / "settings.json", R"({"lzmaOffset": 9, "lzmaMaxSize": 4096.0, "devCheckHost": "10.0.0.1"})");
-  EXPECT_TRUE(BuildSettings::LoadFromPackage(dir.str(), &error)) << error;
+  EXPECT_TRUE(BuildSettings::LoadFromPackage(dir.str(), error)) << error;
   EXPECT_EQ(BuildSettings::Current().lzmaOffset, 9);
   EXPECT_EQ(BuildSettings::Current().lzmaMaxSize, 4096u);
   EXPECT_EQ(BuildSettings::Current().devCheckHost, "10.0.0.1");
@@ -50,7 +50,7 @@ TEST(BuildSettings, BadFilesAreErrorsAndKeepTheDefaults) {
     else std::filesystem::create_directory(dir.path() / "settings.json");
     BuildSettings::Set(BuildSettings{});
     std::string error;
-    EXPECT_FALSE(BuildSettings::LoadFromPackage(dir.str(), &error)) << c.name;
+    EXPECT_FALSE(BuildSettings::LoadFromPackage(dir.str(), error)) << c.name;
     EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
     EXPECT_EQ(BuildSettings::Current().lzmaMaxSize, BuildSettings{}.lzmaMaxSize) << c.name;
     EXPECT_EQ(BuildSettings::Current().lzmaOffset, 7) << c.name;
@@ -63,7 +63,7 @@ TEST(BuildSettings, AnUnreadableFileDoesNotFallBackToTheBuiltInKey) {
   WriteFile(dir.path() / "settings.json", R"({"aesKey": "0123456789abcdef"})");
   std::filesystem::permissions(dir.path() / "settings.json", std::filesystem::perms::none);
   std::string error;
-  EXPECT_FALSE(BuildSettings::LoadFromPackage(dir.str(), &error));
+  EXPECT_FALSE(BuildSettings::LoadFromPackage(dir.str(), error));
   EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
 }
 

@@ -75,7 +75,8 @@ TEST_F(ExceptionForwarding, OnlyErrorsAssertionsAndExceptionsOnceNamed) {
 
 TEST_F(ExceptionForwarding, AScriptErrorCarriesItsOwnTraceback) {
   // A failing script chunk, logged by the runtime in the host's form.
-  EXPECT_FALSE(host->LuaEnv()->DoString("local function inner() error('script broke') end\ninner()", "broken.lua"));
+  std::string error;
+  EXPECT_FALSE(host->LuaEnv()->DoString("local function inner() error('script broke') end\ninner()", "broken.lua", error));
   ASSERT_EQ(Count(), 1);
   const std::string text = Last("text"), trace = Last("trace");
   EXPECT_EQ(text.rfind("Lua exception : broken.lua:1: script broke", 0), 0u) << text;

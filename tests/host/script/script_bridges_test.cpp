@@ -48,7 +48,7 @@ class ScriptBridges : public ::testing::Test {
     Screen::SetSize(1080, 1920);
     SceneObject::Create("EventSystem")->AddComponent<EventSystem>();
     std::string error;
-    root = Template::Instantiate(nlohmann::json::parse(kScreen), nullptr, &error);
+    root = Template::Instantiate(nlohmann::json::parse(kScreen), nullptr, error);
     ASSERT_NE(root, nullptr) << error;
     host = LuaManager::Instance();
     host->InitLuaEnv();
@@ -260,7 +260,7 @@ TEST_F(ScriptBridges, TemplatesConfigureBridgesAndInvisibleTargets) {
       {"type": "Common.UI.EmptyRaycast"}]})";
   hearth::test::LogCapture log;
   std::string error;
-  SceneObject* hud = Template::Instantiate(nlohmann::json::parse(kHud), root->transform(), &error);
+  SceneObject* hud = Template::Instantiate(nlohmann::json::parse(kHud), root->transform(), error);
   ASSERT_NE(hud, nullptr) << error;
   luaL_dostring(L, "return table.concat(calls, ',')");
   EXPECT_STREQ(lua_tostring(L, -1), "speed=2.5,Awake") << "fields from the template are set before the bridge binds";

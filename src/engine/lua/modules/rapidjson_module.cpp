@@ -573,7 +573,7 @@ int Dump(lua_State* L) {
   bool written;
   {
     std::string error;
-    written = WriteFileAtomically(path, std::string_view(text, size), &error);
+    written = WriteFileAtomically(path, std::string_view(text, size), error);
     if (!written) lua_pushlstring(L, error.data(), error.size());
   }
   if (!written) {
