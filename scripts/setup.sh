@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config python3 clang libclang-rt-14-dev
   liblua5.3-dev lua5.3 lua-socket lua-lpeg lua-cjson
-  libcurl4-openssl-dev curl libssl-dev openssl zlib1g-dev liblzma-dev xz-utils gzip tzdata
+  libcurl4-openssl-dev curl libssl-dev openssl nettle-dev zlib1g-dev liblzma-dev xz-utils gzip tzdata
   libisal-dev libxxhash-dev libpng-dev rapidjson-dev nlohmann-json3-dev libcpp-httplib-dev
   libgtest-dev libbenchmark-dev nginx-light
   libsndfile1-dev libsamplerate0-dev sox

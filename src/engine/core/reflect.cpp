@@ -68,6 +68,12 @@ const ClassInfo* Registry::Find(std::string_view name) const {
   return nullptr;
 }
 
+const ClassInfo* Registry::FindFullName(std::string_view fullName) const {
+  AutoRegister::RunAll();
+  auto it = byName_.find(std::string(fullName));
+  return it == byName_.end() ? nullptr : it->second;
+}
+
 const std::vector<std::unique_ptr<ClassInfo>>& Registry::classes() const {
   AutoRegister::RunAll();
   return classes_;

@@ -135,6 +135,8 @@ class Registry {
   const ClassInfo* Find(std::type_index type) const;
   // By full name (Engine.SceneObject) or, when unambiguous, by short name (SceneObject).
   const ClassInfo* Find(std::string_view name) const;
+  // By full name only.
+  const ClassInfo* FindFullName(std::string_view fullName) const;
   const std::vector<std::unique_ptr<ClassInfo>>& classes() const;
 
   template <typename T>

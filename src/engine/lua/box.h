@@ -37,11 +37,17 @@ inline Box* ToBox(lua_State* L, int idx) {
   return ours ? static_cast<Box*>(lua_touserdata(L, idx)) : nullptr;
 }
 
-// Pushes the metatable of a class (created when the class was bound); false if the class is unbound.
+// Builds the metatable of a class the first time a value of it reaches a script (most registered
+// classes never do in a run); false for a class whose values scripts cannot hold (a static class).
+bool BuildClassMetatable(lua_State* L, const reflect::ClassInfo* cls);
+
+// Pushes the metatable of a class, building it on first use; false if the class has none.
 inline bool PushClassMetatable(lua_State* L, const reflect::ClassInfo* cls) {
   if (lua_rawgetp(L, LUA_REGISTRYINDEX, cls) == LUA_TTABLE) return true;
   lua_pop(L, 1);
-  return false;
+  if (!BuildClassMetatable(L, cls)) return false;
+  lua_rawgetp(L, LUA_REGISTRYINDEX, cls);
+  return true;
 }
 
 // New box of a class with room for a value of valueSize bytes; leaves it on the stack.

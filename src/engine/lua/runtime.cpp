@@ -72,6 +72,39 @@ int BoxNewIndex(lua_State* L) {
 }
 
 // __index of class tables: static getters.
+void BuildClassTable(lua_State* L, const reflect::ClassInfo* cls);
+
+// Reading a name a namespace or class table lacks: the class of that full name, bound now (most
+// registered classes are never used in a run, so class tables are made on first use). Leaves the value
+// (nil when there is no such class) on the stack.
+void PushLazyClass(lua_State* L, int table, std::string_view prefix) {
+  if (lua_type(L, 2) != LUA_TSTRING) {
+    lua_pushnil(L);
+    return;
+  }
+  std::string full(prefix);
+  full += '.';
+  full += lua_tostring(L, 2);
+  const reflect::ClassInfo* cls = reflect::Registry::Instance().FindFullName(full);
+  if (!cls) {
+    lua_pushnil(L);
+    return;
+  }
+  BuildClassTable(L, cls);
+  lua_pushvalue(L, 2);
+  lua_rawget(L, table);
+}
+
+// __index of a namespace table (upvalue 1: its path, "Engine.UI").
+int NamespaceIndex(lua_State* L) {
+  size_t n = 0;
+  const char* path = lua_tolstring(L, lua_upvalueindex(1), &n);
+  PushLazyClass(L, 1, std::string_view(path, n));
+  return 1;
+}
+
+// __index of a class table: its static getters (upvalue 1), then its nested classes (upvalue 2: the
+// class).
 int StaticIndex(lua_State* L) {
   lua_pushvalue(L, 2);
   if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TLIGHTUSERDATA) {
@@ -79,7 +112,9 @@ int StaticIndex(lua_State* L) {
     lua_settop(L, 0);
     return fn(L);
   }
-  lua_pushnil(L);
+  lua_pop(L, 1);
+  const auto* cls = static_cast<const reflect::ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+  PushLazyClass(L, 1, cls->fullName);
   return 1;
 }
 
@@ -148,11 +183,13 @@ void PushPath(lua_State* L, const std::string& path) {
   while (start <= path.size() && !path.empty()) {
     size_t dot = path.find('.', start);
     std::string part = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-    if (lua_getfield(L, -1, part.c_str()) != LUA_TTABLE) {
+    lua_pushlstring(L, part.data(), part.size());
+    if (lua_rawget(L, -2) != LUA_TTABLE) {
       lua_pop(L, 1);
       lua_newtable(L);
-      lua_pushvalue(L, -1);
-      lua_setfield(L, -3, part.c_str());
+      lua_pushlstring(L, part.data(), part.size());
+      lua_pushvalue(L, -2);
+      lua_rawset(L, -4);
     }
     lua_remove(L, -2);
     if (dot == std::string::npos) break;
@@ -251,7 +288,8 @@ void BuildClassTable(lua_State* L, const reflect::ClassInfo* cls) {
       lua_pushlightuserdata(L, reinterpret_cast<void*>(m.lua));
       lua_setfield(L, -2, m.name.c_str());
     }
-  lua_pushcclosure(L, StaticIndex, 1);
+  lua_pushlightuserdata(L, const_cast<reflect::ClassInfo*>(cls));
+  lua_pushcclosure(L, StaticIndex, 2);
   lua_setfield(L, -2, "__index");
   lua_newtable(L);
   for (const auto& m : cls->members)
@@ -273,6 +311,12 @@ void BuildClassTable(lua_State* L, const reflect::ClassInfo* cls) {
 }
 
 }  // namespace
+
+bool BuildClassMetatable(lua_State* L, const reflect::ClassInfo* cls) {
+  if (!cls || cls->kind == reflect::ClassKind::Static) return false;
+  BuildMetatable(L, cls);
+  return true;
+}
 
 namespace {
 Runtime* g_current = nullptr;
@@ -321,9 +365,29 @@ void Runtime::BindClasses() {
   sorted.reserve(classes.size());
   for (auto& c : classes) sorted.emplace_back(std::count(c->fullName.begin(), c->fullName.end(), '.'), c.get());
   std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Metatables are built when a value of the class first reaches a script (BuildClassMetatable), class
+  // tables when a script first names the class: namespace tables (every prefix of a full name that is
+  // not itself a class) look their missing names up in the registry. Classes without a namespace are
+  // globals, bound now.
   for (auto [depth, c] : sorted) {
-    if (c->kind != reflect::ClassKind::Static) BuildMetatable(L_, c);
-    BuildClassTable(L_, c);
+    if (depth == 0) {
+      BuildClassTable(L_, c);
+      continue;
+    }
+    for (size_t dot = c->fullName.find('.'); dot != std::string::npos; dot = c->fullName.find('.', dot + 1)) {
+      const std::string prefix = c->fullName.substr(0, dot);
+      if (reflect::Registry::Instance().FindFullName(prefix)) break;  // a class: its table looks up its nested ones
+      PushPath(L_, prefix);
+      if (!lua_getmetatable(L_, -1)) {
+        lua_createtable(L_, 0, 1);
+        lua_pushlstring(L_, prefix.data(), prefix.size());
+        lua_pushcclosure(L_, NamespaceIndex, 1);
+        lua_setfield(L_, -2, "__index");
+        lua_setmetatable(L_, -2);
+        lua_pushnil(L_);  // balance the pop below
+      }
+      lua_pop(L_, 2);
+    }
   }
   PushPath(L_, "Engine");
   lua_pushcfunction(L_, IsNull);

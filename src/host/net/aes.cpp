@@ -1,12 +1,14 @@
 #include "host/net/aes.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
+#include <nettle/aes.h>
+#include <nettle/cbc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <vector>
 #include <stdexcept>
@@ -20,78 +22,120 @@
 namespace Common::Utils {
 namespace {
 
-struct CtxFree {
-  void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
-};
-using Ctx = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
-
 [[noreturn]] void Fail(const std::string& why) { throw std::runtime_error("AES: " + why); }
 
-// Never shows the key itself, only its length.
-const EVP_CIPHER* CipherFor(size_t keyLength) {
-  switch (keyLength) {
-    case 16: return EVP_aes_128_cbc();
-    case 24: return EVP_aes_192_cbc();
-    case 32: return EVP_aes_256_cbc();
-    default: Fail("the key must be 16, 24 or 32 bytes, not " + std::to_string(keyLength));
+constexpr size_t kBlock = AES_BLOCK_SIZE;
+
+// The expanded key of one direction and the block function that uses it (AES-128, -192 or -256).
+class BlockCipher {
+ public:
+  BlockCipher(std::string_view key, bool encrypt) {
+    const auto* k = reinterpret_cast<const uint8_t*>(key.data());
+    switch (key.size()) {
+      case 16:
+        encrypt ? aes128_set_encrypt_key(&keys_.a128, k) : aes128_set_decrypt_key(&keys_.a128, k);
+        block_ = encrypt ? Block<aes128_ctx, aes128_encrypt> : Block<aes128_ctx, aes128_decrypt>;
+        break;
+      case 24:
+        encrypt ? aes192_set_encrypt_key(&keys_.a192, k) : aes192_set_decrypt_key(&keys_.a192, k);
+        block_ = encrypt ? Block<aes192_ctx, aes192_encrypt> : Block<aes192_ctx, aes192_decrypt>;
+        break;
+      case 32:
+        encrypt ? aes256_set_encrypt_key(&keys_.a256, k) : aes256_set_decrypt_key(&keys_.a256, k);
+        block_ = encrypt ? Block<aes256_ctx, aes256_encrypt> : Block<aes256_ctx, aes256_decrypt>;
+        break;
+      default:  // never shows the key itself, only its length
+        Fail("the key must be 16, 24 or 32 bytes, not " + std::to_string(key.size()));
+    }
   }
+  const void* keys() const { return &keys_; }
+  nettle_cipher_func* block() const { return block_; }
+
+ private:
+  template <typename Ctx, void (*F)(const Ctx*, size_t, uint8_t*, const uint8_t*)>
+  static void Block(const void* ctx, size_t length, uint8_t* dst, const uint8_t* src) {
+    F(static_cast<const Ctx*>(ctx), length, dst, src);
+  }
+  union {
+    aes128_ctx a128;
+    aes192_ctx a192;
+    aes256_ctx a256;
+  } keys_;
+  nettle_cipher_func* block_ = nullptr;
+};
+
+std::string_view KeyOrSetting(std::string_view given, const std::string& setting) {
+  return given.empty() ? std::string_view(setting) : given;
 }
 
-Ctx Start(std::string_view password, std::string_view initialVector, bool encrypt) {
-  const auto& settings = Game::BuildSettings::Current();
-  const std::string_view key = password.empty() ? std::string_view(settings.aesKey) : password;
-  const std::string_view iv = initialVector.empty() ? std::string_view(settings.aesIv) : initialVector;
-  const EVP_CIPHER* cipher = CipherFor(key.size());
-  if (iv.size() != 16) Fail("the initialisation vector must be 16 bytes, not " + std::to_string(iv.size()));
-  Ctx ctx(EVP_CIPHER_CTX_new());
-  if (!ctx) Fail("out of memory");
-  const auto* k = reinterpret_cast<const unsigned char*>(key.data());
-  const auto* v = reinterpret_cast<const unsigned char*>(iv.data());
-  if (EVP_CipherInit_ex(ctx.get(), cipher, nullptr, k, v, encrypt ? 1 : 0) != 1) Fail("cannot set up the cipher");
-  EVP_CIPHER_CTX_set_padding(ctx.get(), 1);
-  return ctx;
-}
-
-// One encryption or decryption into one output array, fed in pieces (EVP lengths are int).
+// One encryption or decryption (CBC, PKCS#7 padding) into one output array, fed in pieces. A decryption
+// holds its last whole block back until the end, since that block carries the padding.
 class CipherRun {
  public:
   CipherRun(std::string_view password, std::string_view initialVector, bool encrypt, size_t expectedInput)
-      : ctx_(Start(password, initialVector, encrypt)), encrypt_(encrypt), out_(NewLargeBytes(expectedInput + 16)) {}
+      : cipher_(KeyOrSetting(password, Game::BuildSettings::Current().aesKey), encrypt),
+        encrypt_(encrypt),
+        out_(NewLargeBytes(expectedInput + kBlock)) {
+    const std::string_view iv = KeyOrSetting(initialVector, Game::BuildSettings::Current().aesIv);
+    if (iv.size() != kBlock) Fail("the initialisation vector must be 16 bytes, not " + std::to_string(iv.size()));
+    std::memcpy(iv_, iv.data(), kBlock);
+  }
 
   void Update(const uint8_t* data, size_t size) {
-    constexpr size_t kPiece = 1u << 30;
-    while (size > 0) {
-      const size_t piece = std::min(kPiece, size);
-      if (out_.size() - used_ < piece + 16) out_.resize(std::max(out_.size() * 2, used_ + piece + 16));
-      int n = 0;
-      if (EVP_CipherUpdate(ctx_.get(), out_.data() + used_, &n, data, static_cast<int>(piece)) != 1) {
-        Fail(encrypt_ ? "encryption failed" : "decryption failed");
-      }
-      used_ += static_cast<size_t>(n);
-      inputTotal_ += piece;
-      data += piece;
-      size -= piece;
+    inputTotal_ += size;
+    if (pendingLength_ > 0) {  // complete the block a previous piece started
+      const size_t take = std::min(size, kBlock - pendingLength_);
+      std::memcpy(pending_ + pendingLength_, data, take);
+      pendingLength_ += take;
+      data += take;
+      size -= take;
+      if (pendingLength_ < kBlock || (!encrypt_ && size == 0)) return;
+      Emit(pending_, kBlock);
+      pendingLength_ = 0;
     }
+    size_t blocks = size / kBlock, rest = size % kBlock;
+    if (!encrypt_ && blocks > 0 && rest == 0) {
+      --blocks;
+      rest = kBlock;
+    }
+    if (blocks > 0) Emit(data, blocks * kBlock);
+    std::memcpy(pending_, data + blocks * kBlock, rest);
+    pendingLength_ = rest;
   }
 
   Bytes Finish() {
-    if (out_.size() - used_ < 16) out_.resize(used_ + 16);
-    int n = 0;
-    if (EVP_CipherFinal_ex(ctx_.get(), out_.data() + used_, &n) != 1) {
-      if (encrypt_) Fail("encryption failed");
-      if (inputTotal_ == 0 || inputTotal_ % 16 != 0) {
+    if (encrypt_) {
+      const auto pad = static_cast<uint8_t>(kBlock - pendingLength_);
+      std::memset(pending_ + pendingLength_, pad, pad);
+      Emit(pending_, kBlock);
+    } else {
+      if (inputTotal_ == 0 || inputTotal_ % kBlock != 0) {
         Fail("the cipher text is " + std::to_string(inputTotal_) + " bytes, not a whole number of 16-byte blocks");
       }
-      Fail("bad padding after decryption (wrong key or initialisation vector, or damaged data)");
+      Emit(pending_, kBlock);
+      const uint8_t pad = out_[used_ - 1];
+      bool good = pad >= 1 && pad <= kBlock;
+      for (size_t i = 1; good && i <= pad; ++i) good = out_[used_ - i] == pad;
+      if (!good) Fail("bad padding after decryption (wrong key or initialisation vector, or damaged data)");
+      used_ -= pad;
     }
-    used_ += static_cast<size_t>(n);
     out_.resize(used_);
     return std::move(out_);
   }
 
  private:
-  Ctx ctx_;
+  void Emit(const uint8_t* in, size_t length) {
+    if (out_.size() - used_ < length) out_.resize(std::max(out_.size() * 2, used_ + length + kBlock));
+    if (encrypt_) cbc_encrypt(cipher_.keys(), cipher_.block(), kBlock, iv_, length, out_.data() + used_, in);
+    else cbc_decrypt(cipher_.keys(), cipher_.block(), kBlock, iv_, length, out_.data() + used_, in);
+    used_ += length;
+  }
+
+  BlockCipher cipher_;
   bool encrypt_;
+  uint8_t iv_[kBlock];
+  uint8_t pending_[kBlock];
+  size_t pendingLength_ = 0;
   Bytes out_;
   size_t used_ = 0;
   size_t inputTotal_ = 0;

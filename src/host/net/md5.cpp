@@ -2,37 +2,22 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <openssl/evp.h>
+#include <nettle/md5.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <memory>
-#include <stdexcept>
 
 namespace Common::Utils {
 namespace {
 
-struct CtxFree {
-  void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-};
-using Ctx = std::unique_ptr<EVP_MD_CTX, CtxFree>;
-
-Ctx NewContext() {
-  Ctx ctx(EVP_MD_CTX_new());
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1) {
-    throw std::runtime_error("MD5: the digest is not available");
-  }
-  return ctx;
-}
-
-std::string Finish(EVP_MD_CTX* ctx) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  if (EVP_DigestFinal_ex(ctx, digest, &len) != 1) throw std::runtime_error("MD5: digest failed");
+std::string Finish(md5_ctx& ctx) {
+  uint8_t digest[MD5_DIGEST_SIZE];
+  md5_digest(&ctx, MD5_DIGEST_SIZE, digest);
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string out(len * 2, '0');
-  for (unsigned i = 0; i < len; ++i) {
+  std::string out(MD5_DIGEST_SIZE * 2, '0');
+  for (unsigned i = 0; i < MD5_DIGEST_SIZE; ++i) {
     out[2 * i] = kHex[digest[i] >> 4];
     out[2 * i + 1] = kHex[digest[i] & 15];
   }
@@ -42,9 +27,10 @@ std::string Finish(EVP_MD_CTX* ctx) {
 }  // namespace
 
 std::string MD5::OfBytes(std::span<const uint8_t> bytes) {
-  Ctx ctx = NewContext();
-  if (EVP_DigestUpdate(ctx.get(), bytes.data(), bytes.size()) != 1) throw std::runtime_error("MD5: digest failed");
-  return Finish(ctx.get());
+  md5_ctx ctx;
+  md5_init(&ctx);
+  md5_update(&ctx, bytes.size(), bytes.data());
+  return Finish(ctx);
 }
 
 std::string MD5::OfText(std::string_view text) {
@@ -59,7 +45,8 @@ std::optional<std::string> MD5::OfFile(const std::string& path) {
     ~Closer() { ::close(fd); }
   } closer{fd};
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  Ctx ctx = NewContext();
+  md5_ctx ctx;
+  md5_init(&ctx);
   // Small files (catalogs, hash files) are read in one go without a megabyte cleared for them first.
   struct stat st {};
   size_t size = 1 << 20;
@@ -72,9 +59,9 @@ std::optional<std::string> MD5::OfFile(const std::string& path) {
       return std::nullopt;
     }
     if (n == 0) break;
-    if (EVP_DigestUpdate(ctx.get(), buffer.get(), static_cast<size_t>(n)) != 1) return std::nullopt;
+    md5_update(&ctx, static_cast<size_t>(n), buffer.get());
   }
-  return Finish(ctx.get());
+  return Finish(ctx);
 }
 
 }  // namespace Common::Utils
