@@ -44,6 +44,8 @@ HEARTH_REGISTER {
       .method<&PropertyBlock::GetColor>("GetColor")
       .method<&PropertyBlock::GetVector>("GetVector")
       .method<&PropertyBlock::GetTexture>("GetTexture")
+      .method<&PropertyBlock::SetInt>("SetInt")
+      .method<&PropertyBlock::GetInt>("GetInt")
       .method<&PropertyBlock::HasProperty>("HasProperty")
       .method<&PropertyBlock::Clear>("Clear")
       .property<&BlockEmpty>("isEmpty");
@@ -53,15 +55,15 @@ HEARTH_REGISTER {
       .method<&GetBlock>("GetPropertyBlock")
       .method<&SetBlock>("SetPropertyBlock")
       .method<&Renderer::HasPropertyBlock>("HasPropertyBlock")
-      .field<&Renderer::enabled>("enabled");
+      .field<&Renderer::enabled>("enabled")
+      .field<&Renderer::sortingLayer>("sortingLayerID")
+      .field<&Renderer::sortingOrder>("sortingOrder");
   ClassBuilder<SpriteRenderer>("Engine.SpriteRenderer")
       .base<Renderer>()
       .property<&SpriteOf, &SetSpriteOf>("sprite")
       .field<&SpriteRenderer::color>("color")
       .field<&SpriteRenderer::flipX>("flipX")
-      .field<&SpriteRenderer::flipY>("flipY")
-      .field<&SpriteRenderer::sortingLayer>("sortingLayerID")
-      .field<&SpriteRenderer::sortingOrder>("sortingOrder");
+      .field<&SpriteRenderer::flipY>("flipY");
   ClassBuilder<Camera>("Engine.Camera")
       .base<Behaviour>()
       .field<&Camera::orthographic>("orthographic")

@@ -22,8 +22,14 @@ Texture* PropertyBlock::GetTexture(const std::string& name) const {
   return it == textures_.end() ? nullptr : it->second.get();
 }
 
+int PropertyBlock::GetInt(const std::string& name) const {
+  auto it = ints_.find(name);
+  return it == ints_.end() ? 0 : it->second;
+}
+
 bool PropertyBlock::HasProperty(const std::string& name) const {
-  return floats_.count(name) || colors_.count(name) || vectors_.count(name) || textures_.count(name);
+  return floats_.count(name) || colors_.count(name) || vectors_.count(name) || textures_.count(name) ||
+         ints_.count(name);
 }
 
 void PropertyBlock::Clear() {
@@ -31,6 +37,7 @@ void PropertyBlock::Clear() {
   colors_.clear();
   vectors_.clear();
   textures_.clear();
+  ints_.clear();
 }
 
 }  // namespace engine
