@@ -8,6 +8,7 @@
 #include "engine/render/glyph_atlas.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture_cache.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_geometry.h"
 
@@ -81,8 +82,7 @@ DrawState DrawContext::StateFor(const Material* material, const PropertyBlock* b
     for (const auto& [name, i] : ints) put(name, 2).i = i;
   };
   if (material) {
-    static const std::map<std::string, int> kNoInts;
-    addAll(material->floats(), material->colors(), material->vectors(), kNoInts);
+    addAll(material->floats(), material->colors(), material->vectors(), material->ints());
     for (const auto& [name, t] : material->textures())
       if (name != "_MainTex" && t) put(name, 3).texture = textures.Get(t.get());
   }
@@ -92,6 +92,21 @@ DrawState DrawContext::StateFor(const Material* material, const PropertyBlock* b
       if (name != "_MainTex" && t) put(name, 3).texture = textures.Get(t.get());
   }
   if (!u.entries.empty()) s.uniforms = &u;
+  // Masks: the mask program writes its id into the stencil and nothing visible; content whose material
+  // compares Equal (3) draws only where the stencil holds its id; Always (8) ignores the stencil.
+  auto intOf = [&](const char* name, int otherwise) {
+    if (block && block->ints().count(name)) return block->GetInt(name);
+    if (block && block->floats().count(name)) return static_cast<int>(block->GetFloat(name));
+    if (material && material->ints().count(name)) return material->GetInt(name);
+    if (material && material->floats().count(name)) return static_cast<int>(material->GetFloat(name));
+    return otherwise;
+  };
+  if (material && material->shader() == "UI/Mask3D") {
+    s.stencil = StencilState{StencilState::Mode::Write, static_cast<uint8_t>(intOf("_ID", 1))};
+    s.colorWrite = false;
+  } else if (intOf("_MaskComp", 8) == 3) {
+    s.stencil = StencilState{StencilState::Mode::Equal, static_cast<uint8_t>(intOf("_ID", 1))};
+  }
   return s;
 }
 
@@ -110,19 +125,28 @@ void DrawContext::Flush() {
 }
 
 void DrawGraphicMesh(Graphic& graphic, DrawContext& context, float alpha, TextureId texture, bool placeholder) {
+  (void)texture;
   const UiMesh& mesh = graphic.mesh();
   const Matrix4x4& m = graphic.transform()->localToWorldMatrix();
+  const Canvas* canvas = graphic.canvas();
+  const int channels = canvas ? canvas->additionalShaderChannels : 0;
   uint32_t base = 0;
   DrawVertex* out = context.batcher.AddVertices(mesh.vertices.size(), base);
+  auto copy4 = [](float* to, const Vector4& v) { to[0] = v.x, to[1] = v.y, to[2] = v.z, to[3] = v.w; };
   for (const UiVertex& v : mesh.vertices) {
     const Vector3 s = context.ToScreen(m.MultiplyPoint3x4(v.position));
     DrawVertex d = placeholder ? context.PlaceholderVertex(s.x, s.y) : DrawVertex{};
     d.x = s.x, d.y = s.y;
     if (!placeholder) d.u = v.uv.x, d.v = 1 - v.uv.y;  // rows are uploaded top first
     d.r = v.color.r, d.g = v.color.g, d.b = v.color.b, d.a = v.color.a * alpha;
+    // Only the channels the canvas passes on reach the program; the others read zero.
+    if (channels & Canvas::kTexCoord1) copy4(d.uv1, v.uv1);
+    if (channels & Canvas::kTexCoord2) copy4(d.uv2, v.uv2);
+    if (channels & Canvas::kTexCoord3) copy4(d.uv3, v.uv3);
+    if (channels & Canvas::kNormal) d.normal[0] = v.normal.x, d.normal[1] = v.normal.y, d.normal[2] = v.normal.z;
+    if (channels & Canvas::kTangent) copy4(d.tangent, v.tangent);
     *out++ = d;
   }
-  (void)texture;
   const auto& idx = mesh.indices;
   const uint32_t count = static_cast<uint32_t>(mesh.vertices.size());
   for (size_t i = 0; i + 2 < idx.size(); i += 3) {

@@ -158,7 +158,7 @@ void FrameRenderer::DrawCamera(Camera& camera) {
   const ScissorRect viewport = PixelsOf(vp.x, vp.y, vp.x + vp.width, vp.y + vp.height);
   if (camera.clearFlags == Camera::ClearFlags::SolidColor || camera.clearFlags == Camera::ClearFlags::Skybox) {
     const Color& bg = camera.backgroundColor;
-    device_->Clear(viewport, bg.r, bg.g, bg.b, 1, false);
+    device_->Clear(viewport, bg.r, bg.g, bg.b, 1, true);
   }
   context_->camera = &camera;
   context_->clip = viewport;
@@ -252,7 +252,7 @@ void FrameRenderer::DrawGraphic(Graphic& graphic) {
     draw(graphic, *context_, alpha);
     return;
   }
-  context_->batcher.SetState(context_->StateFor(nullptr, nullptr, textures_->White()));
+  context_->batcher.SetState(context_->StateFor(graphic.material(), nullptr, textures_->White()));
   DrawGraphicMesh(graphic, *context_, alpha, textures_->White(), false);
 }
 

@@ -13,10 +13,16 @@ namespace engine {
 // One vertex as the batcher hands it over. Positions are in target pixels, origin bottom-left; `w` is 1 or
 // the view depth, so that perspective projections interpolate texture coordinates correctly. Colours are
 // straight (not premultiplied); uv is in the texture's upload space (v = 0 at its first row).
+// The extra channels are what UI effects hand their programs (uv1-uv3, normal, tangent).
 struct DrawVertex {
   float x = 0, y = 0, w = 1;
   float u = 0, v = 0;
   float r = 1, g = 1, b = 1, a = 1;
+  float uv1[4] = {0, 0, 0, 0};
+  float uv2[4] = {0, 0, 0, 0};
+  float uv3[4] = {0, 0, 0, 0};
+  float normal[3] = {0, 0, 0};
+  float tangent[4] = {0, 0, 0, 0};
 };
 
 enum class TextureFormat : uint8_t { Rgba8, R8 };

@@ -15,7 +15,7 @@ namespace {
 void DrawTextured(Graphic& graphic, DrawContext& context, float alpha, const Texture* texture) {
   const bool drawable = TextureCache::Drawable(texture);
   const TextureId id = drawable ? context.textures.Get(texture) : context.textures.Placeholder();
-  context.batcher.SetState(context.StateFor(nullptr, nullptr, id));
+  context.batcher.SetState(context.StateFor(graphic.material(), nullptr, id));
   DrawGraphicMesh(graphic, context, alpha, id, !drawable);
 }
 
@@ -23,7 +23,7 @@ void DrawImage(Graphic& graphic, DrawContext& context, float alpha) {
   auto& image = static_cast<Image&>(graphic);
   Sprite* s = image.overrideSprite() ? image.overrideSprite() : image.sprite();
   if (!s) {
-    context.batcher.SetState(context.StateFor(nullptr, nullptr, context.textures.White()));
+    context.batcher.SetState(context.StateFor(graphic.material(), nullptr, context.textures.White()));
     DrawGraphicMesh(graphic, context, alpha, context.textures.White(), false);
     return;
   }
@@ -34,7 +34,7 @@ void DrawRawImage(Graphic& graphic, DrawContext& context, float alpha) {
   auto& raw = static_cast<RawImage&>(graphic);
   const Texture* texture = raw.texture();
   if (!texture) {
-    context.batcher.SetState(context.StateFor(nullptr, nullptr, context.textures.White()));
+    context.batcher.SetState(context.StateFor(graphic.material(), nullptr, context.textures.White()));
     DrawGraphicMesh(graphic, context, alpha, context.textures.White(), false);
     return;
   }
@@ -50,7 +50,7 @@ void DrawText(Graphic& graphic, DrawContext& context, float alpha) {
   const Matrix4x4& m = text.transform()->localToWorldMatrix();
   GlyphAtlas& atlas = context.glyphs;
   const float inv = 1.f / float(atlas.size());
-  context.batcher.SetState(context.StateFor(nullptr, nullptr, atlas.texture(), "Text"));
+  context.batcher.SetState(context.StateFor(text.material(), nullptr, atlas.texture(), "Text"));
   float pixels = 0, lastSize = -1;
   for (const TextGlyph& g : glyphs) {
     ++context.stats.glyphs;

@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <unordered_map>
 
@@ -34,7 +35,13 @@ struct Program {
   GLuint id = 0;
   bool tried = false, failed = false;
   GLint targetSize = -1, mainTex = -1;
-  std::unordered_map<std::string, GLint> uniforms;
+  struct Uniform {
+    GLint location = -1;
+    GLenum type = 0;
+  };
+  std::unordered_map<std::string, Uniform> uniforms;  // every active uniform, by name
+  UniformValues applied;  // what a material last set on the program
+  bool hasApplied = false;
 };
 
 struct Target {
@@ -106,11 +113,27 @@ class GlesDevice : public RenderDevice {
     GL_CALL(glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(DrawVertex, r))));
     GL_CALL(glEnableVertexAttribArray(2));
     GL_CALL(glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(DrawVertex, u))));
+    const struct {
+      GLuint index;
+      GLint size;
+      size_t offset;
+    } extra[] = {{3, 4, offsetof(DrawVertex, uv1)},
+                 {4, 4, offsetof(DrawVertex, uv2)},
+                 {5, 4, offsetof(DrawVertex, uv3)},
+                 {6, 3, offsetof(DrawVertex, normal)},
+                 {7, 4, offsetof(DrawVertex, tangent)}};
+    for (const auto& a : extra) {
+      GL_CALL(glEnableVertexAttribArray(a.index));
+      GL_CALL(glVertexAttribPointer(a.index, a.size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(a.offset)));
+    }
     GL_CALL(glPixelStorei(GL_UNPACK_ALIGNMENT, 1));
     GL_CALL(glPixelStorei(GL_PACK_ALIGNMENT, 1));
     GL_CALL(glDisable(GL_DEPTH_TEST));
     GL_CALL(glDisable(GL_CULL_FACE));
-    for (const ProgramSource& p : BuiltinPrograms()) RegisterProgram(p.name, p.vertex, p.fragment);
+    for (const ProgramSource& p : BuiltinPrograms()) {
+      RegisterProgram(p.name, p.vertex, p.fragment);
+      for (const std::string& alias : p.aliases) names_[alias] = names_[p.name];
+    }
     magenta_.name = MagentaProgram().name;
     magenta_.vertex = MagentaProgram().vertex;
     magenta_.fragment = MagentaProgram().fragment;
@@ -369,6 +392,17 @@ class GlesDevice : public RenderDevice {
     }
     p.targetSize = glGetUniformLocation(p.id, "uTargetSize");
     p.mainTex = glGetUniformLocation(p.id, "_MainTex");
+    GLint count = 0;
+    glGetProgramiv(p.id, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i) {
+      char name[256] = {};
+      GLint size = 0;
+      GLenum type = 0;
+      glGetActiveUniform(p.id, static_cast<GLuint>(i), sizeof name, nullptr, &size, &type, name);
+      std::string n = name;
+      if (const size_t bracket = n.find('['); bracket != std::string::npos) n.resize(bracket);
+      p.uniforms[n] = Program::Uniform{glGetUniformLocation(p.id, name), type};
+    }
     return true;
   }
 
@@ -380,6 +414,23 @@ class GlesDevice : public RenderDevice {
     Program& p = programs_[static_cast<size_t>(id)];
     if (Build(p)) return &p;
     return Build(programs_[0]) ? &programs_[0] : ProgramOf(kMagenta);
+  }
+
+  void ResetCustom(Program& p) {
+    p.hasApplied = false;
+    p.applied.entries.clear();
+    for (const auto& [name, u] : p.uniforms) {
+      if (u.location == p.targetSize || u.location == p.mainTex) continue;
+      switch (u.type) {
+        case GL_FLOAT: GL_CALL(glUniform1f(u.location, 0)); break;
+        case GL_FLOAT_VEC2: GL_CALL(glUniform2f(u.location, 0, 0)); break;
+        case GL_FLOAT_VEC3: GL_CALL(glUniform3f(u.location, 0, 0, 0)); break;
+        case GL_FLOAT_VEC4: GL_CALL(glUniform4f(u.location, 0, 0, 0, 0)); break;
+        case GL_INT:
+        case GL_BOOL: GL_CALL(glUniform1i(u.location, 0)); break;
+        default: break;
+      }
+    }
   }
 
   void ApplyScissor(const ScissorRect& s) {
@@ -404,24 +455,37 @@ class GlesDevice : public RenderDevice {
       if (p->targetSize >= 0) GL_CALL(glUniform2f(p->targetSize, float(targetW_), float(targetH_)));
       if (p->mainTex >= 0) GL_CALL(glUniform1i(p->mainTex, 0));
     }
-    if (s.uniforms) {
+    // Values a material set stay in the program: a draw with other (or no) values starts from zero, as
+    // a property nobody set reads.
+    const bool same = s.uniforms ? p->hasApplied && p->applied == *s.uniforms : !p->hasApplied;
+    if (!same && p->hasApplied) ResetCustom(*p);
+    if (!same && s.uniforms) {
+      p->applied = *s.uniforms;
+      p->hasApplied = true;
       int unit = 1;
       for (const UniformValues::Entry& e : s.uniforms->entries) {
-        auto [it, added] = p->uniforms.try_emplace(e.name, -1);
-        if (added) it->second = glGetUniformLocation(p->id, e.name.c_str());
-        const GLint at = it->second;
-        if (at < 0) continue;
-        switch (e.kind) {
-          case 0: GL_CALL(glUniform1f(at, e.v[0])); break;
-          case 1: GL_CALL(glUniform4f(at, e.v[0], e.v[1], e.v[2], e.v[3])); break;
-          case 2: GL_CALL(glUniform1i(at, e.i)); break;
-          default:
+        auto it = p->uniforms.find(e.name);
+        if (it == p->uniforms.end()) continue;  // the program does not read it
+        const GLint at = it->second.location;
+        // The uniform's own type decides: a value set as a float reaches an int uniform as an int.
+        const float f = e.kind == 2 ? float(e.i) : e.v[0];
+        const int n = e.kind == 2 ? e.i : static_cast<int>(std::lround(e.v[0]));
+        switch (it->second.type) {
+          case GL_FLOAT: GL_CALL(glUniform1f(at, f)); break;
+          case GL_FLOAT_VEC2: GL_CALL(glUniform2f(at, e.v[0], e.v[1])); break;
+          case GL_FLOAT_VEC3: GL_CALL(glUniform3f(at, e.v[0], e.v[1], e.v[2])); break;
+          case GL_FLOAT_VEC4: GL_CALL(glUniform4f(at, e.v[0], e.v[1], e.v[2], e.v[3])); break;
+          case GL_INT:
+          case GL_BOOL: GL_CALL(glUniform1i(at, n)); break;
+          case GL_SAMPLER_2D:
+            if (e.kind != 3) break;
             GL_CALL(glActiveTexture(GL_TEXTURE0 + unit));
             GL_CALL(glBindTexture(GL_TEXTURE_2D, e.texture));
             GL_CALL(glUniform1i(at, unit));
             GL_CALL(glActiveTexture(GL_TEXTURE0));
             ++unit;
             break;
+          default: break;
         }
       }
     }
