@@ -55,6 +55,9 @@ FrameRenderer::FrameRenderer(ContextFactory factory) : factory_(std::move(factor
 
 FrameRenderer::~FrameRenderer() {
   // Device objects go before the device.
+  if (device_)
+    for (auto& [id, t] : targets_) device_->DestroyTarget(t.target), device_->DestroyTexture(t.colour);
+  targets_.clear();
   context_.reset();
   batcher_.reset();
   glyphs_.reset();
@@ -63,6 +66,9 @@ FrameRenderer::~FrameRenderer() {
 }
 
 void FrameRenderer::UseContext(std::unique_ptr<GraphicsContext> context) {
+  if (device_)
+    for (auto& [id, t] : targets_) device_->DestroyTarget(t.target), device_->DestroyTexture(t.colour);
+  targets_.clear();
   context_.reset();
   batcher_.reset();
   glyphs_.reset();
@@ -114,6 +120,72 @@ void Collect(Transform* t, std::vector<Camera*>& cameras, std::vector<Renderer*>
 
 }  // namespace
 
+void FrameRenderer::Scan(World& world) {
+  cameras_.clear(), renderers_.clear(), canvases_.clear();
+  for (Scene* scene : world.LoadedScenes())
+    for (SceneObject* root : scene->roots()) Collect(root->transform(), cameras_, renderers_, canvases_);
+}
+
+TargetId FrameRenderer::TargetFor(RenderTexture& texture) {
+  auto it = targets_.find(texture.GetInstanceID());
+  if (it != targets_.end() && it->second.texture.get() == &texture) return it->second.target;
+  if (it != targets_.end()) {
+    device_->DestroyTarget(it->second.target);
+    device_->DestroyTexture(it->second.colour);
+    targets_.erase(it);
+  }
+  Target t;
+  std::string error;
+  t.target = device_->CreateTarget(texture.width(), texture.height(), t.colour, error);
+  if (!t.target) {
+    Log::Error("cannot draw into the render texture " + texture.name() + ": " + error);
+    return 0;
+  }
+  t.texture = Ref<RenderTexture>(&texture);
+  textures_->SetDeviceTexture(&texture, t.colour);
+  // A new texture starts clear.
+  device_->BindTarget(t.target);
+  device_->Clear(ScissorRect{}, 0, 0, 0, 0, true);
+  device_->BindTarget(0);
+  targets_[texture.GetInstanceID()] = t;
+  return t.target;
+}
+
+void FrameRenderer::DropGoneTargets() {
+  for (auto it = targets_.begin(); it != targets_.end();) {
+    if (it->second.texture) {
+      ++it;
+      continue;
+    }
+    device_->DestroyTarget(it->second.target);
+    device_->DestroyTexture(it->second.colour);
+    it = targets_.erase(it);
+  }
+}
+
+void FrameRenderer::DrawCameraInto(Camera& camera) {
+  RenderTexture* texture = camera.targetTexture();
+  const TargetId target = texture ? TargetFor(*texture) : 0;
+  if (texture && !target) return;
+  context_->Flush();
+  device_->BindTarget(target);
+  context_->targetHeight = device_->targetHeight();
+  DrawCamera(camera);
+  device_->BindTarget(0);
+  context_->targetHeight = height_;
+}
+
+bool FrameRenderer::RenderCamera(World& world, Camera& camera) {
+  if (!EnsureDevice()) return false;
+  width_ = std::max(1, Screen::width());
+  height_ = std::max(1, Screen::height());
+  device_->ResizeFrame(width_, height_);
+  Scan(world);
+  DrawCameraInto(camera);
+  context_->Flush();
+  return true;
+}
+
 bool FrameRenderer::Render(World& world) {
   if (!EnsureDevice()) return false;
   width_ = std::max(1, Screen::width());
@@ -123,14 +195,17 @@ bool FrameRenderer::Render(World& world) {
   stats_ = {};
   device_->ResetDrawCalls();
   textures_->Sweep();
+  DropGoneTargets();
   context_->targetHeight = height_;
-  cameras_.clear(), renderers_.clear(), canvases_.clear();
-  for (Scene* scene : world.LoadedScenes())
-    for (SceneObject* root : scene->roots()) Collect(root->transform(), cameras_, renderers_, canvases_);
+  Scan(world);
 
   device_->Clear(ScissorRect{}, 0, 0, 0, 1, true);
   std::stable_sort(cameras_.begin(), cameras_.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
-  for (Camera* camera : cameras_) DrawCamera(*camera);
+  // Cameras drawing into textures go first, so that what shows their textures shows this frame's picture.
+  for (Camera* camera : cameras_)
+    if (camera->targetTexture()) DrawCameraInto(*camera);
+  for (Camera* camera : cameras_)
+    if (!camera->targetTexture()) DrawCamera(*camera);
 
   // Overlay canvases (and camera-mode canvases without a camera) over every camera.
   context_->camera = nullptr;
@@ -256,15 +331,14 @@ void FrameRenderer::DrawGraphic(Graphic& graphic) {
   DrawGraphicMesh(graphic, *context_, alpha, textures_->White(), false);
 }
 
-void FrameRenderer::ReadRgba(std::vector<uint8_t>& out) const {
-  out.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
-  if (!device_ || !width_) return;
-  device_->BindTarget(0);
+void FrameRenderer::ReadBound(int width, int height, bool bottomFirst, std::vector<uint8_t>& out) const {
+  out.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
   device_->ReadPixels(readback_);
-  // GL rows go up from the bottom; the picture's go down. Premultiplied to straight alpha on the way.
-  const size_t row = static_cast<size_t>(width_) * 4;
-  for (int y = 0; y < height_; ++y) {
-    const uint8_t* src = readback_.data() + static_cast<size_t>(height_ - 1 - y) * row;
+  if (readback_.size() < out.size()) return;
+  // The frame's rows go up from the bottom; the picture's go down. Premultiplied to straight on the way.
+  const size_t row = static_cast<size_t>(width) * 4;
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* src = readback_.data() + static_cast<size_t>(bottomFirst ? height - 1 - y : y) * row;
     uint8_t* dst = out.data() + static_cast<size_t>(y) * row;
     for (size_t x = 0; x < row; x += 4) {
       const uint32_t a = src[x + 3];
@@ -278,6 +352,51 @@ void FrameRenderer::ReadRgba(std::vector<uint8_t>& out) const {
       }
     }
   }
+}
+
+void FrameRenderer::ReadRgba(std::vector<uint8_t>& out) const {
+  out.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
+  if (!device_ || !width_) return;
+  device_->BindTarget(0);
+  ReadBound(width_, height_, true, out);
+}
+
+bool FrameRenderer::ReadTarget(const RenderTexture& texture, std::vector<uint8_t>& out) {
+  auto it = targets_.find(texture.GetInstanceID());
+  if (!device_ || it == targets_.end() || it->second.texture.get() != &texture) return false;
+  context_->Flush();
+  device_->BindTarget(it->second.target);
+  ReadBound(texture.width(), texture.height(), false, out);
+  device_->BindTarget(0);
+  return true;
+}
+
+bool FrameRenderer::ReadPixels(Texture& texture, const Rect& source, int destX, int destY) {
+  std::vector<uint8_t> picture;
+  int w = width_, h = height_;
+  if (RenderTexture* active = RenderTexture::active()) {
+    if (!ReadTarget(*active, picture)) return false;
+    w = active->width(), h = active->height();
+  } else {
+    if (!device_) return false;
+    ReadRgba(picture);
+  }
+  // Rows counted from the bottom on both sides, as sprite rectangles count them.
+  const int sx = static_cast<int>(std::lround(source.x)), sy = static_cast<int>(std::lround(source.y));
+  const int sw = static_cast<int>(std::lround(source.width)), sh = static_cast<int>(std::lround(source.height));
+  std::vector<uint8_t>& dst = texture.mutablePixels();
+  const int tw = texture.width(), th = texture.height();
+  for (int y = 0; y < sh; ++y) {
+    const int fromY = sy + y, toY = destY + y;
+    if (fromY < 0 || fromY >= h || toY < 0 || toY >= th) continue;
+    for (int x = 0; x < sw; ++x) {
+      const int fromX = sx + x, toX = destX + x;
+      if (fromX < 0 || fromX >= w || toX < 0 || toX >= tw) continue;
+      const uint8_t* p = &picture[(static_cast<size_t>(h - 1 - fromY) * w + fromX) * 4];
+      std::memcpy(&dst[(static_cast<size_t>(th - 1 - toY) * tw + toX) * 4], p, 4);
+    }
+  }
+  return true;
 }
 
 std::vector<uint8_t> FrameRenderer::Rgba() const {

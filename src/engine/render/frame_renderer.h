@@ -6,11 +6,15 @@
 // its own context) is made on the first frame.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/math/rect.h"
+#include "engine/core/object.h"
 #include "engine/render/drawables.h"
+#include "engine/render/render_texture.h"
 #include "engine/render/render_device.h"
 
 namespace engine {
@@ -21,6 +25,7 @@ class Canvas;
 class GlyphAtlas;
 class Graphic;
 class Renderer;
+class Texture;
 class TextureCache;
 class World;
 
@@ -37,6 +42,14 @@ class FrameRenderer {
   // Draws the world's loaded scenes at the current screen size; false (the reason logged once) when no
   // device can be made.
   bool Render(World& world);
+  // Draws one camera now into its target texture (or the frame), outside the frame's own drawing.
+  bool RenderCamera(World& world, Camera& camera);
+  // The pixels of a render texture (as drawn so far), RGBA8 top row first, straight alpha; false when it
+  // was never drawn into.
+  bool ReadTarget(const RenderTexture& texture, std::vector<uint8_t>& out);
+  // Copies `source` (pixels, origin bottom-left) of the active render texture, or of the last frame when
+  // none is active, into `texture` at (destX, destY) from its bottom-left; Apply uploads the change.
+  bool ReadPixels(Texture& texture, const Rect& source, int destX, int destY);
   // Drops the device and draws from now on with `context` (a window's).
   void UseContext(std::unique_ptr<GraphicsContext> context);
 
@@ -58,7 +71,17 @@ class FrameRenderer {
 
  private:
   struct Item;
+  struct Target {
+    Ref<RenderTexture> texture;
+    TargetId target = 0;
+    TextureId colour = 0;
+  };
   bool EnsureDevice();
+  void Scan(World& world);
+  TargetId TargetFor(RenderTexture& texture);
+  void DropGoneTargets();
+  void DrawCameraInto(Camera& camera);
+  void ReadBound(int width, int height, bool bottomFirst, std::vector<uint8_t>& out) const;
   void DrawCamera(Camera& camera);
   void DrawCanvas(Canvas& canvas, const ScreenProjector* projector);
   void DrawGraphic(Graphic& graphic);
@@ -81,6 +104,7 @@ class FrameRenderer {
   std::vector<Canvas*> canvases_;
   std::vector<Item> items_;
   mutable std::vector<uint8_t> readback_;
+  std::map<int, Target> targets_;
 };
 
 }  // namespace engine

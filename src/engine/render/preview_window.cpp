@@ -74,6 +74,11 @@ std::unique_ptr<PreviewWindow> PreviewWindow::Open(Engine& engine, ScreenCapture
   const float scale = FitScale(sdl, sw, sh);
   w->windowW_ = std::max(1, int(std::lround(sw * scale)));
   w->windowH_ = std::max(1, int(std::lround(sh * scale)));
+  // The window's context comes through EGL as the headless one does (one GL stack in the process, which
+  // stays loaded for the process's life rather than being unloaded with the window).
+  sdl->SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+  sdl->SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+  KeepGraphicsDriverLoaded();
   sdl->GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   sdl->GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   sdl->GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);

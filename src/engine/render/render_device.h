@@ -138,6 +138,9 @@ class GraphicsContext {
 
 // The headless context (EGL on Mesa's surfaceless platform), or null with the reason.
 std::unique_ptr<GraphicsContext> CreateHeadlessContext(std::string& error);
+// Initialises the headless EGL display (once; it stays for the process), which keeps Mesa's driver loaded
+// while a window's context comes and goes.
+void KeepGraphicsDriverLoaded();
 // The GL ES 3 device over a current context, or null with the reason.
 std::unique_ptr<RenderDevice> CreateGlesDevice(std::unique_ptr<GraphicsContext> context, std::string& error);
 

@@ -1,6 +1,7 @@
 // Script registration of renderers and their property blocks.
 #include "engine/lua/bind.h"
 #include "engine/render/camera.h"
+#include "engine/render/render_texture.h"
 #include "engine/render/renderer.h"
 #include "engine/render/screen_capture.h"
 #include "engine/render/sprite_renderer.h"
@@ -78,7 +79,13 @@ HEARTH_REGISTER {
       .field<&Camera::rect>("rect")
       .property<&Camera::pixelRect>("pixelRect")
       .method<&WorldToScreen>("WorldToScreenPoint")
+      .property<&Camera::targetTexture, &Camera::SetTargetTexture>("targetTexture")
+      .method<&Camera::Render>("Render")
       .enumeration("ClearFlags", {{"Skybox", 1}, {"SolidColor", 2}, {"Depth", 3}, {"Nothing", 4}});
+  ClassBuilder<RenderTexture>("Engine.RenderTexture")
+      .base<Texture>()
+      .property<&RenderTexture::depth>("depth")
+      .staticProperty<&RenderTexture::active, &RenderTexture::SetActive>("active");
   ClassBuilder<ScreenCapture>("Engine.ScreenCapture").staticMethod<&CaptureScreenshot>("CaptureScreenshot");
 }
 

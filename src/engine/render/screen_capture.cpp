@@ -24,6 +24,8 @@ ScreenCapture::~ScreenCapture() {
 
 ScreenCapture* ScreenCapture::Current() { return g_current; }
 
+World& ScreenCapture::world() { return engine_.world(); }
+
 void ScreenCapture::ScheduleScreenshot(long long frame, std::string path) { scheduled_.emplace(frame, std::move(path)); }
 
 void ScreenCapture::CaptureThisFrame(std::string path) { now_.push_back(std::move(path)); }

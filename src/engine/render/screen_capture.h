@@ -14,6 +14,7 @@
 namespace engine {
 
 class Engine;
+class World;
 
 class ScreenCapture {
  public:
@@ -39,6 +40,7 @@ class ScreenCapture {
   // Scheduled screenshots whose frames have not come yet.
   size_t pending() const { return scheduled_.size(); }
   FrameRenderer& renderer() { return renderer_; }
+  World& world();
 
  private:
   void OnRender();

@@ -8,7 +8,7 @@ namespace engine {
 
 TextureCache::~TextureCache() {
   for (auto& [key, e] : entries_)
-    if (e.id) device_.DestroyTexture(e.id);
+    if (e.id && !e.onDevice) device_.DestroyTexture(e.id);
   if (placeholder_) device_.DestroyTexture(placeholder_);
   if (white_) device_.DestroyTexture(white_);
 }
@@ -18,15 +18,23 @@ bool TextureCache::Drawable(const Texture* t) {
          t->pixels().size() == static_cast<size_t>(t->width()) * static_cast<size_t>(t->height()) * 4;
 }
 
+void TextureCache::SetDeviceTexture(const Texture* texture, TextureId id) {
+  const int key = texture->GetInstanceID();
+  if (auto it = entries_.find(key); it != entries_.end()) Drop(it);
+  Entry& e = entries_[key];
+  e = Entry{Ref<Texture>(texture), id, 0, texture->revision(), true, frame_};
+}
+
 TextureId TextureCache::Get(const Texture* texture) {
   if (!Drawable(texture)) return Placeholder();
   const int key = texture->GetInstanceID();
   if (auto it = entries_.find(key); it != entries_.end()) {
-    if (it->second.texture.get() == texture) {
-      it->second.lastUsed = frame_;
-      return it->second.id ? it->second.id : Placeholder();
+    Entry& e = it->second;
+    if (e.texture.get() == texture && (e.onDevice || e.revision == texture->revision())) {
+      e.lastUsed = frame_;
+      return e.id ? e.id : Placeholder();
     }
-    Drop(it);  // an id reused by a new texture
+    Drop(it);  // an id reused by a new texture, or pixels changed and applied
   }
   const int w = texture->width(), h = texture->height();
   const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
@@ -50,7 +58,7 @@ TextureId TextureCache::Get(const Texture* texture) {
                                              TextureWrap::Clamp, error);
   if (!id) Log::Error((texture->name().empty() ? std::string("cannot draw a texture: ") : "cannot draw the texture " + texture->name() + ": ") + error);
   Entry& e = entries_[key];
-  e = Entry{Ref<Texture>(texture), id, id ? n : 0, frame_};
+  e = Entry{Ref<Texture>(texture), id, id ? n : 0, texture->revision(), false, frame_};
   bytes_ += e.bytes;
   return id ? id : Placeholder();
 }
@@ -78,7 +86,7 @@ TextureId TextureCache::White() {
 }
 
 void TextureCache::Drop(std::map<int, Entry>::iterator it) {
-  if (it->second.id) device_.DestroyTexture(it->second.id);
+  if (it->second.id && !it->second.onDevice) device_.DestroyTexture(it->second.id);
   bytes_ -= it->second.bytes;
   entries_.erase(it);
 }
@@ -94,7 +102,7 @@ void TextureCache::Sweep() {
   // Oldest first; what the last frame drew stays, so a frame never uploads its own textures twice.
   std::vector<std::map<int, Entry>::iterator> old;
   for (auto it = entries_.begin(); it != entries_.end(); ++it)
-    if (it->second.lastUsed + 1 < frame_) old.push_back(it);
+    if (it->second.lastUsed + 1 < frame_ && !it->second.onDevice) old.push_back(it);
   std::sort(old.begin(), old.end(), [](auto a, auto b) { return a->second.lastUsed < b->second.lastUsed; });
   for (auto it : old) {
     if (entries_.size() <= kMaxEntries && bytes_ <= kMaxBytes) break;

@@ -24,6 +24,8 @@ class TextureCache {
   TextureId Get(const Texture* texture);
   // The magenta and black checkerboard drawn for a texture that failed to load (8-pixel squares, repeating).
   TextureId Placeholder();
+  // A texture whose pixels live on the device (a render texture's colour): Get gives `id` for it.
+  void SetDeviceTexture(const Texture* texture, TextureId id);
   // One white texel: what untextured geometry samples, so it batches with textured draws.
   TextureId White();
   static bool Drawable(const Texture* texture);
@@ -39,6 +41,8 @@ class TextureCache {
     Ref<Texture> texture;
     TextureId id = 0;  // 0: refused by the device
     size_t bytes = 0;
+    unsigned long long revision = 0;
+    bool onDevice = false;  // not ours: a render texture's, destroyed with its target
     unsigned long long lastUsed = 0;
   };
   void Drop(std::map<int, Entry>::iterator it);

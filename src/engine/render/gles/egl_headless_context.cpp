@@ -77,6 +77,14 @@ class EglHeadlessContext : public GraphicsContext {
 
 }  // namespace
 
+void KeepGraphicsDriverLoaded() {
+  static const bool initialised = [] {
+    EGLDisplay d = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    return d != EGL_NO_DISPLAY && eglInitialize(d, nullptr, nullptr) == EGL_TRUE;
+  }();
+  (void)initialised;
+}
+
 std::unique_ptr<GraphicsContext> CreateHeadlessContext(std::string& error) {
   auto context = std::make_unique<EglHeadlessContext>();
   if (!context->Init(error)) return nullptr;

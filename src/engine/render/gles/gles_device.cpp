@@ -433,7 +433,12 @@ class GlesDevice : public RenderDevice {
     }
   }
 
-  void ApplyScissor(const ScissorRect& s) {
+  // Texture targets are drawn upside down, so that their rows go top first like every uploaded texture.
+  bool Flipped() const { return bound_ && bound_ != &frame_; }
+
+  void ApplyScissor(const ScissorRect& given) {
+    ScissorRect s = given;
+    if (s.enabled && Flipped()) s.y = bound_->height - s.y - s.height;
     if (s.enabled) {
       if (!scissorOn_) GL_CALL(glEnable(GL_SCISSOR_TEST));
       scissorOn_ = true;
@@ -448,11 +453,13 @@ class GlesDevice : public RenderDevice {
   void Apply(const DrawState& s) {
     Program* p = ProgramOf(s.program);
     if (!p) return;
-    if (p != currentProgram_ || targetW_ != targetWidth() || targetH_ != targetHeight()) {
+    if (p != currentProgram_ || targetW_ != targetWidth() || targetH_ != targetHeight() || flipped_ != Flipped()) {
+      flipped_ = Flipped();
       GL_CALL(glUseProgram(p->id));
       currentProgram_ = p;
       targetW_ = targetWidth(), targetH_ = targetHeight();
-      if (p->targetSize >= 0) GL_CALL(glUniform2f(p->targetSize, float(targetW_), float(targetH_)));
+      if (p->targetSize >= 0)
+        GL_CALL(glUniform3f(p->targetSize, float(targetW_), float(targetH_), bound_ && bound_ != &frame_ ? -1.f : 1.f));
       if (p->mainTex >= 0) GL_CALL(glUniform1i(p->mainTex, 0));
     }
     // Values a material set stay in the program: a draw with other (or no) values starts from zero, as
@@ -546,6 +553,7 @@ class GlesDevice : public RenderDevice {
   Target* bound_ = nullptr;
   Program* currentProgram_ = nullptr;
   int targetW_ = 0, targetH_ = 0;
+  bool flipped_ = false;
   GLuint boundTexture_ = 0;
   BlendMode blend_ = BlendMode::Alpha;
   bool blendKnown_ = false;

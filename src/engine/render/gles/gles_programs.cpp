@@ -14,7 +14,7 @@ layout(location = 4) in vec4 aUv2;
 layout(location = 5) in vec4 aUv3;
 layout(location = 6) in vec3 aNormal;
 layout(location = 7) in vec4 aTangent;
-uniform vec2 uTargetSize;
+uniform vec3 uTargetSize;  // width, height, and -1 when drawing into a texture (its rows go top first)
 out vec4 vColor;
 out vec2 vUv;
 out vec4 vUv1;
@@ -23,7 +23,8 @@ out vec4 vUv3;
 out vec3 vNormal;
 out vec4 vTangent;
 void main() {
-  vec2 ndc = aPosition.xy / uTargetSize * 2.0 - 1.0;
+  vec2 ndc = aPosition.xy / uTargetSize.xy * 2.0 - 1.0;
+  ndc.y *= uTargetSize.z;
   gl_Position = vec4(ndc * aPosition.z, 0.0, aPosition.z);
   vColor = vec4(aColor.rgb * aColor.a, aColor.a);
   vUv = aUv;
