@@ -6,6 +6,7 @@
 #include "engine/assets/material.h"
 #include "engine/core/transform.h"
 #include "engine/render/glyph_atlas.h"
+#include "engine/render/light_2d.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture_cache.h"
 #include "engine/ui/canvas.h"
@@ -51,7 +52,7 @@ UniformValues& DrawContext::NewUniforms() {
 }
 
 DrawState DrawContext::StateFor(const Material* material, const PropertyBlock* block, TextureId texture,
-                                const char* fallback) {
+                                const char* fallback, int sortingLayer) {
   DrawState s;
   s.texture = texture;
   s.scissor = clip;
@@ -60,6 +61,7 @@ DrawState DrawContext::StateFor(const Material* material, const PropertyBlock* b
   if (material && !material->shader().empty()) program = device.FindProgram(material->shader());
   if (program == -1) program = device.FindProgram(fallback);
   s.program = program < -1 ? program : std::max(program, 0);
+  const bool lit = material && material->shader() == "Sprites/Lit2D";
   if (!material && !block) return s;
   // The material's own properties, then the block's over them: every one reaches the uniform of its name.
   UniformValues& u = NewUniforms();
@@ -90,6 +92,17 @@ DrawState DrawContext::StateFor(const Material* material, const PropertyBlock* b
     addAll(block->floats(), block->colors(), block->vectors(), block->ints());
     for (const auto& [name, t] : block->textures())
       if (name != "_MainTex" && t) put(name, 3).texture = textures.Get(t.get());
+  }
+  if (lit) {
+    // The light over this sorting layer (the last that covers it); unlit (white, 1) without one.
+    Color c{1, 1, 1, 1};
+    float intensity = 1;
+    if (lights)
+      for (const Light2D* light : *lights)
+        if (light->Lights(sortingLayer)) c = light->color, intensity = light->intensity;
+    auto& col = put("_LightColor", 1);
+    col.v[0] = c.r, col.v[1] = c.g, col.v[2] = c.b, col.v[3] = c.a;
+    put("_LightIntensity", 0).v[0] = intensity;
   }
   if (!u.entries.empty()) s.uniforms = &u;
   // Masks: the mask program writes its id into the stencil and nothing visible; content whose material

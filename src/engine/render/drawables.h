@@ -15,6 +15,7 @@ namespace engine {
 
 class Camera;
 class GlyphAtlas;
+class Light2D;
 class Graphic;
 class Material;
 class PropertyBlock;
@@ -44,12 +45,15 @@ class DrawContext {
   ScissorRect clip;                          // the camera's viewport and the masks above a graphic
   StencilState stencil;                      // the stencil test the masks above a graphic ask for
   int targetHeight = 0;
+  const std::vector<Light2D*>* lights = nullptr;  // the enabled global 2D lights, hierarchy order
 
   // World to target pixels through the projector (identity when none).
   Vector3 ToScreen(const Vector3& world) const;
   // The state of a draw: the material's program (the default for none or an unknown one), `texture`, and
   // the context's clip and stencil. The material's properties reach the program's uniforms.
-  DrawState StateFor(const Material* material, const PropertyBlock* block, TextureId texture, const char* fallback = "Default");
+  // A 2D-lit program also gets the colour and intensity of the light over `sortingLayer`.
+  DrawState StateFor(const Material* material, const PropertyBlock* block, TextureId texture,
+                     const char* fallback = "Default", int sortingLayer = 0);
   // Texture coordinates of the placeholder checkerboard at a screen point (fixed on screen).
   DrawVertex PlaceholderVertex(float x, float y) const;
   // Flushes the batcher (and the glyph atlas's new glyphs first).

@@ -15,6 +15,7 @@
 #include "engine/render/batcher.h"
 #include "engine/render/camera.h"
 #include "engine/render/glyph_atlas.h"
+#include "engine/render/light_2d.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture_cache.h"
 #include "engine/ui/canvas.h"
@@ -101,7 +102,7 @@ bool FrameRenderer::EnsureDevice() {
 namespace {
 
 void Collect(Transform* t, std::vector<Camera*>& cameras, std::vector<Renderer*>& renderers,
-             std::vector<Canvas*>& canvases) {
+             std::vector<Canvas*>& canvases, std::vector<Light2D*>& lights) {
   SceneObject* o = t->sceneObject();
   if (!o->activeInHierarchy()) return;
   for (auto& c : o->components()) {
@@ -113,17 +114,20 @@ void Collect(Transform* t, std::vector<Camera*>& cameras, std::vector<Renderer*>
       if (cam->isActiveAndEnabled()) cameras.push_back(cam);
     } else if (auto* cv = dynamic_cast<Canvas*>(comp)) {
       if (cv->isActiveAndEnabled()) canvases.push_back(cv);
+    } else if (auto* light = dynamic_cast<Light2D*>(comp)) {
+      if (light->isActiveAndEnabled()) lights.push_back(light);
     }
   }
-  for (Transform* child : t->children()) Collect(child, cameras, renderers, canvases);
+  for (Transform* child : t->children()) Collect(child, cameras, renderers, canvases, lights);
 }
 
 }  // namespace
 
 void FrameRenderer::Scan(World& world) {
-  cameras_.clear(), renderers_.clear(), canvases_.clear();
+  cameras_.clear(), renderers_.clear(), canvases_.clear(), lights_.clear();
   for (Scene* scene : world.LoadedScenes())
-    for (SceneObject* root : scene->roots()) Collect(root->transform(), cameras_, renderers_, canvases_);
+    for (SceneObject* root : scene->roots()) Collect(root->transform(), cameras_, renderers_, canvases_, lights_);
+  context_->lights = &lights_;
 }
 
 TargetId FrameRenderer::TargetFor(RenderTexture& texture) {

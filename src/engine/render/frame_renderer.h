@@ -24,6 +24,7 @@ class Camera;
 class Canvas;
 class GlyphAtlas;
 class Graphic;
+class Light2D;
 class Renderer;
 class Texture;
 class TextureCache;
@@ -102,6 +103,7 @@ class FrameRenderer {
   std::vector<Camera*> cameras_;
   std::vector<Renderer*> renderers_;
   std::vector<Canvas*> canvases_;
+  std::vector<Light2D*> lights_;
   std::vector<Item> items_;
   mutable std::vector<uint8_t> readback_;
   std::map<int, Target> targets_;

@@ -1,7 +1,9 @@
 // Script registration of renderers and their property blocks.
 #include "engine/lua/bind.h"
 #include "engine/render/camera.h"
+#include "engine/render/light_2d.h"
 #include "engine/render/render_texture.h"
+#include "engine/render/sorting_layers.h"
 #include "engine/render/renderer.h"
 #include "engine/render/screen_capture.h"
 #include "engine/render/sprite_renderer.h"
@@ -17,6 +19,17 @@ void SetBlock(Renderer& r, PropertyBlock& b) { r.SetPropertyBlock(b); }
 bool BlockEmpty(PropertyBlock& b) { return b.isEmpty(); }
 Sprite* SpriteOf(SpriteRenderer& r) { return r.sprite(); }
 void SetSpriteOf(SpriteRenderer& r, Sprite* s) { r.SetSprite(s); }
+std::string LayerNameOf(Renderer& r) { return SortingLayers::NameOf(r.sortingLayer); }
+// A name the project does not have is an error the script hears, not a silent move to another layer.
+void SetLayerNameOf(Renderer& r, const std::string& name) {
+  const int id = SortingLayers::IdOf(name);
+  if (id < 0) throw std::invalid_argument("no sorting layer named \"" + name + "\"");
+  r.sortingLayer = id;
+}
+std::vector<std::string> LayerNames() { return SortingLayers::names(); }
+void SetLayerNames(std::vector<std::string> names) { SortingLayers::Set(names); }
+int LayerIdOf(const std::string& name) { return SortingLayers::IdOf(name); }
+std::string LayerNameOfId(int id) { return SortingLayers::NameOf(id); }
 int ClearFlagsOf(Camera& c) { return static_cast<int>(c.clearFlags); }
 void SetClearFlagsOf(Camera& c, int f) {
   if (f < 1 || f > 4) throw std::invalid_argument("Camera.clearFlags must be 1..4");
@@ -58,6 +71,7 @@ HEARTH_REGISTER {
       .method<&Renderer::HasPropertyBlock>("HasPropertyBlock")
       .field<&Renderer::enabled>("enabled")
       .field<&Renderer::sortingLayer>("sortingLayerID")
+      .property<&LayerNameOf, &SetLayerNameOf>("sortingLayerName")
       .field<&Renderer::sortingOrder>("sortingOrder");
   ClassBuilder<SpriteRenderer>("Engine.SpriteRenderer")
       .base<Renderer>()
@@ -82,6 +96,15 @@ HEARTH_REGISTER {
       .property<&Camera::targetTexture, &Camera::SetTargetTexture>("targetTexture")
       .method<&Camera::Render>("Render")
       .enumeration("ClearFlags", {{"Skybox", 1}, {"SolidColor", 2}, {"Depth", 3}, {"Nothing", 4}});
+  ClassBuilder<SortingLayers>("Engine.SortingLayer")
+      .staticProperty<&LayerNames, &SetLayerNames>("layers")
+      .staticMethod<&LayerIdOf>("NameToID")
+      .staticMethod<&LayerNameOfId>("IDToName");
+  ClassBuilder<Light2D>("Engine.Light2D")
+      .base<Behaviour>()
+      .field<&Light2D::color>("color")
+      .field<&Light2D::intensity>("intensity")
+      .field<&Light2D::targetSortingLayers>("targetSortingLayers");
   ClassBuilder<RenderTexture>("Engine.RenderTexture")
       .base<Texture>()
       .property<&RenderTexture::depth>("depth")

@@ -73,7 +73,8 @@ void DrawSprite(Renderer& base, DrawContext& context) {
   if (tint.a <= 0) return;
   ++context.stats.sprites;
   const TextureId id = drawable ? context.textures.Get(texture) : context.textures.Placeholder();
-  context.batcher.SetState(context.StateFor(material, renderer.HasPropertyBlock() ? &block : nullptr, id));
+  context.batcher.SetState(
+      context.StateFor(material, renderer.HasPropertyBlock() ? &block : nullptr, id, "Default", renderer.sortingLayer));
   context.batcher.AddQuad(q[0], q[1], q[2], q[3]);
 }
 

@@ -16,6 +16,8 @@
 #include "engine/render/camera.h"
 #include "engine/render/frame_renderer.h"
 #include "engine/render/gles/gl_check.h"
+#include "engine/render/light_2d.h"
+#include "engine/render/sorting_layers.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/texture_cache.h"
 #include "engine/ui/canvas.h"
@@ -293,6 +295,53 @@ TEST(RenderEffects, AGlErrorIsLoggedWithTheCallThatLeftIt) {
   ASSERT_EQ(log.Errors().size(), 1u);
   EXPECT_EQ(log.Errors()[0], "GL error 0x0500 (GL_INVALID_ENUM) after glEnable(0x7fff) at here.cpp:7");
   EXPECT_TRUE(gles::CheckGlError("nothing", "here.cpp", 8)) << "the error was taken";
+}
+
+TEST(RenderEffects, AGlobalLightTintsLitSpritesOfTheLayersItTargetsOnly) {
+  World w;
+  SortingLayers::Set({"Room"});
+  const int room = SortingLayers::IdOf("Room");
+  ASSERT_EQ(room, 1);
+  Material* lit = w.NewMaterial("Sprites/Lit2D");
+  SpriteRenderer* inRoom = w.AddSprite(w.White(2), {-2, 0, 0});
+  inRoom->sortingLayer = room;
+  inRoom->SetSharedMaterial(lit);
+  SpriteRenderer* elsewhere = w.AddSprite(w.White(2), {2, 0, 0});
+  elsewhere->SetSharedMaterial(lit);
+  SpriteRenderer* unlit = w.AddSprite(w.White(2), {0, 2, 0});
+  unlit->sortingLayer = room;
+  w.Draw();
+  ExpectNear(w.At(20, 40), Px{255, 255, 255, 255}, "no light: lit sprites draw as they are");
+  auto* light = SceneObject::Create("Light")->AddComponent<Light2D>();
+  light->color = Color{1, 0.5f, 0, 1};
+  light->intensity = 0.5f;
+  light->targetSortingLayers = {room};
+  w.Draw();
+  ExpectNear(w.At(20, 40), Px{128, 64, 0, 255}, "the room's lit sprite: colour times intensity");
+  ExpectNear(w.At(60, 40), Px{255, 255, 255, 255}, "another layer: not this light's");
+  ExpectNear(w.At(40, 20), Px{255, 255, 255, 255}, "the default program ignores lights");
+  light->SetEnabled(false);
+  w.Draw();
+  ExpectNear(w.At(20, 40), Px{255, 255, 255, 255}, "light off");
+  SortingLayers::Set({});
+}
+
+TEST(RenderEffects, SortingLayersByNameDrawInTheProjectsOrder) {
+  World w;
+  SortingLayers::Set({"F_DEFAULT_B", "Default", "Top"});
+  EXPECT_EQ(SortingLayers::names(), (std::vector<std::string>{"Default", "F_DEFAULT_B", "Top"})) << "Default first";
+  EXPECT_EQ(SortingLayers::IdOf("Top"), 2);
+  EXPECT_EQ(SortingLayers::IdOf("Missing"), -1);
+  EXPECT_EQ(SortingLayers::NameOf(1), "F_DEFAULT_B");
+  SpriteRenderer* top = w.AddSprite(w.White(2), {0, 0, 0}, 0);
+  top->sortingLayer = SortingLayers::IdOf("Top");
+  top->color = Color{1, 0, 0, 1};
+  SpriteRenderer* below = w.AddSprite(w.White(2), {0, 0, 0}, 100);
+  below->sortingLayer = SortingLayers::IdOf("F_DEFAULT_B");
+  below->color = Color{0, 1, 0, 1};
+  w.Draw();
+  ExpectNear(w.At(40, 40), Px{255, 0, 0, 255}, "a later layer of the list wins over any order");
+  SortingLayers::Set({});
 }
 
 }  // namespace
