@@ -335,25 +335,23 @@ void FrameRenderer::DrawGraphic(Graphic& graphic) {
   DrawGraphicMesh(graphic, *context_, alpha, textures_->White(), false);
 }
 
-void FrameRenderer::ReadBound(int width, int height, bool bottomFirst, std::vector<uint8_t>& out) const {
-  out.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+void FrameRenderer::ReadBound(int width, int height, std::vector<uint8_t>& out) const {
   device_->ReadPixels(readback_);
+  out.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
   if (readback_.size() < out.size()) return;
-  // The frame's rows go up from the bottom; the picture's go down. Premultiplied to straight on the way.
-  const size_t row = static_cast<size_t>(width) * 4;
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* src = readback_.data() + static_cast<size_t>(bottomFirst ? height - 1 - y : y) * row;
-    uint8_t* dst = out.data() + static_cast<size_t>(y) * row;
-    for (size_t x = 0; x < row; x += 4) {
-      const uint32_t a = src[x + 3];
-      if (a == 255) {
-        std::memcpy(dst + x, src + x, 4);
-      } else if (a == 0) {
-        std::memset(dst + x, 0, 4);
-      } else {
-        for (int c = 0; c < 3; ++c) dst[x + c] = static_cast<uint8_t>(std::min<uint32_t>(255, (src[x + c] * 255 + a / 2) / a));
-        dst[x + 3] = static_cast<uint8_t>(a);
-      }
+  // Rows come top first; premultiplied to straight alpha.
+  const size_t n = out.size();
+  const uint8_t* src = readback_.data();
+  uint8_t* dst = out.data();
+  for (size_t i = 0; i < n; i += 4) {
+    const uint32_t a = src[i + 3];
+    if (a == 255) {
+      std::memcpy(dst + i, src + i, 4);
+    } else if (a == 0) {
+      std::memset(dst + i, 0, 4);
+    } else {
+      for (int c = 0; c < 3; ++c) dst[i + c] = static_cast<uint8_t>(std::min<uint32_t>(255, (src[i + c] * 255 + a / 2) / a));
+      dst[i + 3] = static_cast<uint8_t>(a);
     }
   }
 }
@@ -362,7 +360,8 @@ void FrameRenderer::ReadRgba(std::vector<uint8_t>& out) const {
   out.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
   if (!device_ || !width_) return;
   device_->BindTarget(0);
-  ReadBound(width_, height_, true, out);
+  // The frame is opaque, top row first: its pixels are the picture as they are.
+  device_->ReadPixels(out);
 }
 
 bool FrameRenderer::ReadTarget(const RenderTexture& texture, std::vector<uint8_t>& out) {
@@ -370,7 +369,7 @@ bool FrameRenderer::ReadTarget(const RenderTexture& texture, std::vector<uint8_t
   if (!device_ || it == targets_.end() || it->second.texture.get() != &texture) return false;
   context_->Flush();
   device_->BindTarget(it->second.target);
-  ReadBound(texture.width(), texture.height(), false, out);
+  ReadBound(texture.width(), texture.height(), out);
   device_->BindTarget(0);
   return true;
 }

@@ -82,7 +82,7 @@ class FrameRenderer {
   TargetId TargetFor(RenderTexture& texture);
   void DropGoneTargets();
   void DrawCameraInto(Camera& camera);
-  void ReadBound(int width, int height, bool bottomFirst, std::vector<uint8_t>& out) const;
+  void ReadBound(int width, int height, std::vector<uint8_t>& out) const;
   void DrawCamera(Camera& camera);
   void DrawCanvas(Canvas& canvas, const ScreenProjector* projector);
   void DrawGraphic(Graphic& graphic);

@@ -115,8 +115,10 @@ class RenderDevice {
   // Draws batches of triangles over one upload of `vertices` and `indices`.
   virtual void Submit(const DrawVertex* vertices, size_t vertexCount, const uint32_t* indices, size_t indexCount,
                       const DrawBatch* batches, size_t batchCount) = 0;
-  // The bound target's pixels, RGBA8 premultiplied, bottom row first.
+  // The bound target's pixels, RGBA8 premultiplied, top row first. The frame is always opaque.
   virtual void ReadPixels(std::vector<uint8_t>& out) = 0;
+  // Waits until every draw submitted so far is done (for measuring).
+  virtual void Finish() = 0;
   // Draws the frame scaled into the current context's own framebuffer (a window), `width` x `height`.
   virtual void PresentFrame(int width, int height) = 0;
 

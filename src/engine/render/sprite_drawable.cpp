@@ -73,8 +73,10 @@ void DrawSprite(Renderer& base, DrawContext& context) {
   if (tint.a <= 0) return;
   ++context.stats.sprites;
   const TextureId id = drawable ? context.textures.Get(texture) : context.textures.Placeholder();
-  context.batcher.SetState(
-      context.StateFor(material, renderer.HasPropertyBlock() ? &block : nullptr, id, "Default", renderer.sortingLayer));
+  DrawState state = context.StateFor(material, renderer.HasPropertyBlock() ? &block : nullptr, id, "Default", renderer.sortingLayer);
+  // Opaque pixels over whatever is there: no blending needed (the default program only; others may fade).
+  if (tint.a >= 1 && !state.uniforms && context.textures.Opaque(id)) state.blend = BlendMode::Replace;
+  context.batcher.SetState(state);
   context.batcher.AddQuad(q[0], q[1], q[2], q[3]);
 }
 

@@ -42,8 +42,10 @@ TextureId TextureCache::Get(const Texture* texture) {
   scratch_.resize(n);
   const uint8_t* src = texture->pixels().data();
   uint8_t* dst = scratch_.data();
+  bool opaque = true;
   for (size_t i = 0; i < n; i += 4) {
     const uint32_t a = src[i + 3];
+    opaque &= a == 255;
     if (a == 255) {
       dst[i] = src[i], dst[i + 1] = src[i + 1], dst[i + 2] = src[i + 2];
     } else {
@@ -56,6 +58,7 @@ TextureId TextureCache::Get(const Texture* texture) {
   std::string error;
   const TextureId id = device_.CreateTexture(w, h, TextureFormat::Rgba8, scratch_.data(), TextureFilter::Bilinear,
                                              TextureWrap::Clamp, error);
+  if (id && opaque) opaque_.insert(id);
   if (!id) Log::Error((texture->name().empty() ? std::string("cannot draw a texture: ") : "cannot draw the texture " + texture->name() + ": ") + error);
   Entry& e = entries_[key];
   e = Entry{Ref<Texture>(texture), id, id ? n : 0, texture->revision(), false, frame_};
@@ -74,6 +77,7 @@ TextureId TextureCache::Placeholder() {
     }
   std::string error;
   placeholder_ = device_.CreateTexture(16, 16, TextureFormat::Rgba8, px, TextureFilter::Nearest, TextureWrap::Repeat, error);
+  opaque_.insert(placeholder_);
   return placeholder_;
 }
 
@@ -82,11 +86,15 @@ TextureId TextureCache::White() {
   const uint8_t px[4] = {255, 255, 255, 255};
   std::string error;
   white_ = device_.CreateTexture(1, 1, TextureFormat::Rgba8, px, TextureFilter::Nearest, TextureWrap::Clamp, error);
+  opaque_.insert(white_);
   return white_;
 }
 
 void TextureCache::Drop(std::map<int, Entry>::iterator it) {
-  if (it->second.id && !it->second.onDevice) device_.DestroyTexture(it->second.id);
+  if (it->second.id && !it->second.onDevice) {
+    opaque_.erase(it->second.id);
+    device_.DestroyTexture(it->second.id);
+  }
   bytes_ -= it->second.bytes;
   entries_.erase(it);
 }

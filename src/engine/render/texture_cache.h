@@ -5,6 +5,7 @@
 // once and drawn as the placeholder.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "engine/assets/texture.h"
@@ -29,6 +30,8 @@ class TextureCache {
   // One white texel: what untextured geometry samples, so it batches with textured draws.
   TextureId White();
   static bool Drawable(const Texture* texture);
+  // Whether a device texture this cache made has no texel short of opaque (draws over it need no blending).
+  bool Opaque(TextureId id) const { return opaque_.count(id) != 0; }
   // Starts a frame: drops entries whose textures are gone, and the least recently used past the budget.
   void Sweep();
   size_t size() const { return entries_.size(); }
@@ -50,6 +53,7 @@ class TextureCache {
   RenderDevice& device_;
   std::map<int, Entry> entries_;
   std::vector<uint8_t> scratch_;
+  std::set<TextureId> opaque_;
   TextureId placeholder_ = 0, white_ = 0;
   size_t bytes_ = 0;
   unsigned long long frame_ = 0;

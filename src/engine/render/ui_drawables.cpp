@@ -12,10 +12,19 @@
 namespace engine {
 namespace {
 
+// Every vertex fully opaque: with an opaque texture the graphic needs no blending.
+bool OpaqueColours(Graphic& graphic) {
+  for (const UiVertex& v : graphic.mesh().vertices)
+    if (v.color.a < 1) return false;
+  return true;
+}
+
 void DrawTextured(Graphic& graphic, DrawContext& context, float alpha, const Texture* texture) {
   const bool drawable = TextureCache::Drawable(texture);
   const TextureId id = drawable ? context.textures.Get(texture) : context.textures.Placeholder();
-  context.batcher.SetState(context.StateFor(graphic.material(), nullptr, id));
+  DrawState state = context.StateFor(graphic.material(), nullptr, id);
+  if (!state.uniforms && alpha >= 1 && context.textures.Opaque(id) && OpaqueColours(graphic)) state.blend = BlendMode::Replace;
+  context.batcher.SetState(state);
   DrawGraphicMesh(graphic, context, alpha, id, !drawable);
 }
 

@@ -288,7 +288,7 @@ class GlesDevice : public RenderDevice {
     Use();
     ApplyScissor(area);
     GL_CALL(glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE));
-    colorWrite_ = true;
+    colorMask_ = 2;
     GL_CALL(glClearColor(r * a, g * a, b * a, a));
     GLbitfield bits = GL_COLOR_BUFFER_BIT;
     if (stencil) {
@@ -324,15 +324,23 @@ class GlesDevice : public RenderDevice {
     GL_CALL(glReadPixels(0, 0, bound_->width, bound_->height, GL_RGBA, GL_UNSIGNED_BYTE, out.data()));
   }
 
+  void Finish() override {
+    Use();
+    GL_CALL(glFinish());
+  }
+
   void PresentFrame(int width, int height) override {
     Use();
     GL_CALL(glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_.fbo));
     GL_CALL(glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0));
     ApplyScissor(ScissorRect{});
     GL_CALL(glViewport(0, 0, width, height));
+    GL_CALL(glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE));
+    colorMask_ = 2;
     GL_CALL(glClearColor(0, 0, 0, 1));
     GL_CALL(glClear(GL_COLOR_BUFFER_BIT));
-    GL_CALL(glBlitFramebuffer(0, 0, frame_.width, frame_.height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR));
+    // The frame's rows go top first; the window's go up.
+    GL_CALL(glBlitFramebuffer(0, 0, frame_.width, frame_.height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR));
     context_->Swap();
     bound_ = nullptr;
     BindTarget(0);
@@ -433,8 +441,9 @@ class GlesDevice : public RenderDevice {
     }
   }
 
-  // Texture targets are drawn upside down, so that their rows go top first like every uploaded texture.
-  bool Flipped() const { return bound_ && bound_ != &frame_; }
+  // Targets are drawn upside down, so that their rows go top first like every uploaded texture and a
+  // read-back needs no flipping.
+  bool Flipped() const { return bound_ != nullptr; }
 
   void ApplyScissor(const ScissorRect& given) {
     ScissorRect s = given;
@@ -459,7 +468,7 @@ class GlesDevice : public RenderDevice {
       currentProgram_ = p;
       targetW_ = targetWidth(), targetH_ = targetHeight();
       if (p->targetSize >= 0)
-        GL_CALL(glUniform3f(p->targetSize, float(targetW_), float(targetH_), bound_ && bound_ != &frame_ ? -1.f : 1.f));
+        GL_CALL(glUniform3f(p->targetSize, float(targetW_), float(targetH_), Flipped() ? -1.f : 1.f));
       if (p->mainTex >= 0) GL_CALL(glUniform1i(p->mainTex, 0));
     }
     // Values a material set stay in the program: a draw with other (or no) values starts from zero, as
@@ -512,10 +521,13 @@ class GlesDevice : public RenderDevice {
       }
     }
     ApplyScissor(s.scissor);
-    if (s.colorWrite != colorWrite_) {
-      const GLboolean on = s.colorWrite ? GL_TRUE : GL_FALSE;
-      GL_CALL(glColorMask(on, on, on, on));
-      colorWrite_ = s.colorWrite;
+    // The frame stays opaque: it is cleared so, and draws never write its alpha (so read-back needs no
+    // conversion). Targets keep what is drawn into them.
+    const int mask = !s.colorWrite ? 0 : bound_ == &frame_ ? 1 : 2;
+    if (mask != colorMask_) {
+      const GLboolean rgb = mask ? GL_TRUE : GL_FALSE, alpha = mask == 2 ? GL_TRUE : GL_FALSE;
+      GL_CALL(glColorMask(rgb, rgb, rgb, alpha));
+      colorMask_ = mask;
     }
     if (!(s.stencil == stencil_) || !stencilKnown_) {
       stencilKnown_ = true;
@@ -559,7 +571,7 @@ class GlesDevice : public RenderDevice {
   bool blendKnown_ = false;
   ScissorRect scissor_;
   bool scissorOn_ = false;
-  bool colorWrite_ = true;
+  int colorMask_ = 2;  // 0 nothing, 1 colour without alpha, 2 everything
   StencilState stencil_;
   bool stencilKnown_ = false;
 };
