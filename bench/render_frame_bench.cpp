@@ -10,6 +10,8 @@
 #include <cairo-ft.h>
 #include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -203,7 +205,34 @@ bool SampleSplash() {
   // The peer: every graphic's quads as filled polygons and every text's glyph runs, straight with cairo.
   struct Poly {
     std::vector<Vector2> p;
+    std::vector<Vector2> uv;
     Color c;
+    cairo_pattern_t* pattern = nullptr;  // the image's texture, tinted as the engine tints it
+    int tw = 0, th = 0;
+  };
+  // Textures as cairo patterns, tinted per colour once (up front, not in the timed peer).
+  std::map<std::pair<const Texture*, uint32_t>, cairo_pattern_t*> patterns;
+  std::vector<cairo_surface_t*> patternSurfaces;
+  auto patternOf = [&](const Texture* t, const Color& c) {
+    const uint32_t key = (uint32_t(c.r * 255) << 16) | (uint32_t(c.g * 255) << 8) | uint32_t(c.b * 255);
+    auto& slot = patterns[{t, key}];
+    if (slot) return slot;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, t->width(), t->height());
+    unsigned char* d = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < t->height(); ++y)
+      for (int x = 0; x < t->width(); ++x) {
+        const uint8_t* p = &t->pixels()[(static_cast<size_t>(y) * t->width() + x) * 4];
+        const uint32_t a = p[3];
+        const uint32_t r = uint32_t(p[0] * c.r) * a / 255, g = uint32_t(p[1] * c.g) * a / 255, b = uint32_t(p[2] * c.b) * a / 255;
+        reinterpret_cast<uint32_t*>(d + y * stride)[x] = (a << 24) | (r << 16) | (g << 8) | b;
+      }
+    cairo_surface_mark_dirty(s);
+    slot = cairo_pattern_create_for_surface(s);
+    cairo_pattern_set_filter(slot, CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(slot, CAIRO_EXTEND_PAD);
+    patternSurfaces.push_back(s);
+    return slot;
   };
   struct Run {
     std::vector<cairo_glyph_t> glyphs;
@@ -244,14 +273,20 @@ bool SampleSplash() {
       continue;
     }
     const UiMesh& mesh = g->mesh();
+    const Texture* texture = nullptr;
+    if (auto* image = dynamic_cast<Image*>(g); image && image->sprite() && image->sprite()->texture())
+      texture = image->sprite()->texture();
     for (size_t i = 0; i + 5 < mesh.indices.size(); i += 6) {
       Poly poly;
       for (int k : {0, 1, 2, 4}) {
-        const Vector3 w = m.MultiplyPoint3x4(mesh.vertices[static_cast<size_t>(mesh.indices[i + k])].position);
+        const UiVertex& v = mesh.vertices[static_cast<size_t>(mesh.indices[i + k])];
+        const Vector3 w = m.MultiplyPoint3x4(v.position);
         poly.p.push_back({w.x, 1920 - w.y});
+        poly.uv.push_back(v.uv);
       }
       poly.c = mesh.vertices[static_cast<size_t>(mesh.indices[i])].color;
       poly.c.a *= alpha;
+      if (texture) poly.pattern = patternOf(texture, poly.c), poly.tw = texture->width(), poly.th = texture->height();
       polys.push_back(poly);
     }
   }
@@ -268,8 +303,40 @@ bool SampleSplash() {
       cairo_move_to(cr, p.p[0].x, p.p[0].y);
       for (size_t k = 1; k < p.p.size(); ++k) cairo_line_to(cr, p.p[k].x, p.p[k].y);
       cairo_close_path(cr);
-      cairo_set_source_rgba(cr, p.c.r, p.c.g, p.c.b, p.c.a);
-      cairo_fill(cr);
+      if (!p.pattern) {
+        cairo_set_source_rgba(cr, p.c.r, p.c.g, p.c.b, p.c.a);
+        cairo_fill(cr);
+        continue;
+      }
+      // The affine map from texture pixels to the screen through three corners.
+      auto tex = [&](int i) { return Vector2{p.uv[i].x * p.tw, (1 - p.uv[i].y) * p.th}; };
+      const Vector2 t0 = tex(0), t1 = tex(1), t2 = tex(3);
+      const double a11 = t1.x - t0.x, a12 = t2.x - t0.x, a21 = t1.y - t0.y, a22 = t2.y - t0.y;
+      const double det = a11 * a22 - a12 * a21;
+      if (std::fabs(det) < 1e-9) {
+        cairo_new_path(cr);
+        continue;
+      }
+      const Vector2 d1{p.p[1].x - p.p[0].x, p.p[1].y - p.p[0].y}, d2{p.p[3].x - p.p[0].x, p.p[3].y - p.p[0].y};
+      const double i11 = a22 / det, i12 = -a12 / det, i21 = -a21 / det, i22 = a11 / det;
+      const double xx = d1.x * i11 + d2.x * i21, xy = d1.x * i12 + d2.x * i22;
+      const double yx = d1.y * i11 + d2.y * i21, yy = d1.y * i12 + d2.y * i22;
+      cairo_matrix_t mat;
+      cairo_matrix_init(&mat, xx, yx, xy, yy, p.p[0].x - (xx * t0.x + xy * t0.y), p.p[0].y - (yx * t0.x + yy * t0.y));
+      if (cairo_matrix_invert(&mat) != CAIRO_STATUS_SUCCESS) {
+        cairo_new_path(cr);
+        continue;
+      }
+      cairo_pattern_set_matrix(p.pattern, &mat);
+      cairo_set_source(cr, p.pattern);
+      if (p.c.a >= 0.999f) {
+        cairo_fill(cr);
+      } else {
+        cairo_save(cr);
+        cairo_clip(cr);
+        cairo_paint_with_alpha(cr, p.c.a);
+        cairo_restore(cr);
+      }
     }
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
     for (const Run& r : runs) {
@@ -284,10 +351,13 @@ bool SampleSplash() {
   const double ours = Best([&] { DrawFinished(renderer, engine); }, 20);
   const double theirs = Best(peer, 20);
   std::printf("render frame 1080x1920 sample splash at 50%% (%d quads, %d glyphs, %lld draw calls): hearth GL %.3f ms, "
-              "cairo direct %.3f ms (%zu polygons, %zu glyph runs), ratio %.2f (target <= 1.0)\n",
+              "cairo direct %.3f ms (%zu polygons, %zu textured, %zu glyph runs), ratio %.2f (target <= 1.0)\n",
               renderer.stats().quads, renderer.stats().glyphs, renderer.stats().drawCalls, ours * 1e3, theirs * 1e3,
-              polys.size(), runs.size(), ours / theirs);
+              polys.size(), static_cast<size_t>(std::count_if(polys.begin(), polys.end(), [](const Poly& p) { return p.pattern; })),
+              runs.size(), ours / theirs);
   for (auto& [face, f] : faces) cairo_font_face_destroy(f.second);
+  for (auto& [key, p] : patterns) cairo_pattern_destroy(p);
+  for (auto* ps : patternSurfaces) cairo_surface_destroy(ps);
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
   return true;

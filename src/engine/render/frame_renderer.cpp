@@ -203,8 +203,19 @@ bool FrameRenderer::Render(World& world) {
   context_->targetHeight = height_;
   Scan(world);
 
-  device_->Clear(ScissorRect{}, 0, 0, 0, 1, true);
   std::stable_sort(cameras_.begin(), cameras_.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  // The frame starts black, unless the first screen camera clears all of it anyway.
+  Camera* first = nullptr;
+  for (Camera* c : cameras_)
+    if (!c->targetTexture()) {
+      first = c;
+      break;
+    }
+  const bool coveredByFirst = first &&
+                              (first->clearFlags == Camera::ClearFlags::SolidColor || first->clearFlags == Camera::ClearFlags::Skybox) &&
+                              PixelsOf(first->pixelRect().x, first->pixelRect().y, first->pixelRect().xMax(), first->pixelRect().yMax()) ==
+                                  ScissorRect{0, 0, width_, height_, true};
+  if (!coveredByFirst) device_->Clear(ScissorRect{}, 0, 0, 0, 1, true);
   // Cameras drawing into textures go first, so that what shows their textures shows this frame's picture.
   for (Camera* camera : cameras_)
     if (camera->targetTexture()) DrawCameraInto(*camera);

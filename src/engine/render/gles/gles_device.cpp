@@ -292,9 +292,12 @@ class GlesDevice : public RenderDevice {
     GL_CALL(glClearColor(r * a, g * a, b * a, a));
     GLbitfield bits = GL_COLOR_BUFFER_BIT;
     if (stencil) {
+      // Depth goes with it: the two share one buffer, and clearing it whole is the fast clear.
       GL_CALL(glStencilMask(0xFF));
       GL_CALL(glClearStencil(0));
-      bits |= GL_STENCIL_BUFFER_BIT;
+      GL_CALL(glDepthMask(GL_TRUE));
+      GL_CALL(glClearDepthf(1));
+      bits |= GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
     }
     GL_CALL(glClear(bits));
   }
