@@ -18,6 +18,7 @@ namespace {
 std::shared_ptr<PropertyBlock> NewBlock() { return std::make_shared<PropertyBlock>(); }
 Material* SharedMaterial(Renderer& r) { return r.sharedMaterial(); }
 void SetSharedMaterial(Renderer& r, Material* m) { r.SetSharedMaterial(m); }
+Material* MaterialInstance(Renderer& r) { return r.material(); }
 void GetBlock(Renderer& r, PropertyBlock& b) { r.GetPropertyBlock(b); }
 void SetBlock(Renderer& r, PropertyBlock& b) { r.SetPropertyBlock(b); }
 bool BlockEmpty(PropertyBlock& b) { return b.isEmpty(); }
@@ -116,6 +117,7 @@ HEARTH_REGISTER {
   ClassBuilder<Renderer>("Engine.Renderer")
       .base<Component>()
       .property<&SharedMaterial, &SetSharedMaterial>("sharedMaterial")
+      .property<&MaterialInstance>("material")
       .method<&GetBlock>("GetPropertyBlock")
       .method<&SetBlock>("SetPropertyBlock")
       .method<&Renderer::HasPropertyBlock>("HasPropertyBlock")

@@ -32,6 +32,30 @@ bool PropertyBlock::HasProperty(const std::string& name) const {
          ints_.count(name);
 }
 
+Renderer::~Renderer() { DropInstance(); }
+
+void Renderer::DropInstance() {
+  // One whose destruction a script asked for is the world's to delete.
+  if (Material* m = instance_.get(); m && !m->destroyRequested()) delete m;
+  instance_ = Ref<Material>();
+}
+
+void Renderer::SetSharedMaterial(Material* material) {
+  sharedMaterial_ = Ref<Material>(material);
+  DropInstance();
+}
+
+Material* Renderer::material() {
+  if (!instance_) {
+    Material* shared = sharedMaterial_.get();
+    if (!shared) return nullptr;
+    auto* copy = static_cast<Material*>(shared->Clone());
+    copy->SetName(shared->name() + " (Instance)");
+    instance_ = Ref<Material>(copy);
+  }
+  return instance_.get();
+}
+
 void PropertyBlock::Clear() {
   floats_.clear();
   colors_.clear();

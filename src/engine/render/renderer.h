@@ -3,6 +3,7 @@
 // material's values for this renderer only. What draws it is the renderer's business; this is the state
 // that content and scripts set.
 #include <map>
+#include <memory>
 #include <string>
 
 #include "engine/assets/material.h"
@@ -46,13 +47,22 @@ class PropertyBlock {
 
 class Renderer : public Component {
  public:
+  Renderer() = default;
+  ~Renderer() override;
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
   // A disabled renderer draws nothing.
   bool enabled = true;
   // Drawing order among a camera's renderers and canvases: sorting layer, then order in layer.
   int sortingLayer = 0;
   int sortingOrder = 0;
   Material* sharedMaterial() const { return sharedMaterial_.get(); }
-  void SetSharedMaterial(Material* material) { sharedMaterial_ = Ref<Material>(material); }
+  void SetSharedMaterial(Material* material);
+  // This renderer's own copy of the shared material, made on first use and drawn from then on, so that
+  // changing it changes no other renderer. Null when there is no material to copy.
+  Material* material();
+  // What draws: the instance when one was made, else the shared material.
+  Material* drawnMaterial() const { return instance_ ? instance_.get() : sharedMaterial_.get(); }
   // Copies the renderer's per-renderer properties into `block` (replacing what it held).
   void GetPropertyBlock(PropertyBlock& block) const { block = block_; }
   // The renderer's per-renderer properties become a copy of `block`.
@@ -61,6 +71,9 @@ class Renderer : public Component {
 
  private:
   Ref<Material> sharedMaterial_;
+  // Owned by this renderer; a script may destroy it first (then the handle reads null).
+  Ref<Material> instance_;
+  void DropInstance();
   PropertyBlock block_;
 };
 

@@ -15,7 +15,7 @@ namespace {
 void DrawSprite(Renderer& base, DrawContext& context) {
   auto& renderer = static_cast<SpriteRenderer&>(base);
   const Camera& camera = *context.camera;
-  Material* material = renderer.sharedMaterial();
+  Material* material = renderer.drawnMaterial();
   PropertyBlock block;
   if (renderer.HasPropertyBlock()) renderer.GetPropertyBlock(block);
   const Color matColor = block.HasProperty("_Color") ? block.GetColor("_Color")

@@ -188,6 +188,25 @@ TEST(RenderEffects, MaterialPropertiesReachTheirProgramsUniformsAndTheBlockOverr
   ExpectNear(w.At(60, 40), Px{128, 128, 128, 255}, "second sprite: its own values only (no _Value)");
 }
 
+TEST(RenderEffects, AMaterialInstanceChangesOnlyItsOwnRenderer) {
+  World w;
+  Material* shared = w.NewMaterial("UI/Brightness");
+  shared->SetFloat("_Brightness", 1.f);
+  SpriteRenderer* a = w.AddSprite(w.White(2), {-2, 0, 0});
+  SpriteRenderer* b = w.AddSprite(w.White(2), {2, 0, 0});
+  a->SetSharedMaterial(shared);
+  b->SetSharedMaterial(shared);
+  Material* own = a->material();
+  ASSERT_NE(own, nullptr);
+  EXPECT_NE(own, shared);
+  EXPECT_EQ(a->material(), own) << "made once";
+  own->SetFloat("_Brightness", 0.5f);
+  w.Draw();
+  ExpectNear(w.At(20, 40), Px{128, 128, 128, 255}, "the instance's value");
+  ExpectNear(w.At(60, 40), Px{255, 255, 255, 255}, "the other renderer keeps the shared value");
+  EXPECT_EQ(shared->GetFloat("_Brightness"), 1.f);
+}
+
 TEST(RenderEffects, ColorBlendReadsUv1OnlyWhenTheCanvasPassesIt) {
   World w;
   Canvas* canvas = nullptr;
