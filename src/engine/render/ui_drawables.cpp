@@ -28,12 +28,20 @@ void DrawTextured(Graphic& graphic, DrawContext& context, float alpha, const Tex
   DrawGraphicMesh(graphic, context, alpha, id, !drawable);
 }
 
+// Plain colour: the white texel, and no blending when every vertex is opaque.
+void DrawPlain(Graphic& graphic, DrawContext& context, float alpha) {
+  const TextureId white = context.textures.White();
+  DrawState state = context.StateFor(graphic.material(), nullptr, white);
+  if (!state.uniforms && alpha >= 1 && OpaqueColours(graphic)) state.blend = BlendMode::Replace;
+  context.batcher.SetState(state);
+  DrawGraphicMesh(graphic, context, alpha, white, false);
+}
+
 void DrawImage(Graphic& graphic, DrawContext& context, float alpha) {
   auto& image = static_cast<Image&>(graphic);
   Sprite* s = image.overrideSprite() ? image.overrideSprite() : image.sprite();
   if (!s) {
-    context.batcher.SetState(context.StateFor(graphic.material(), nullptr, context.textures.White()));
-    DrawGraphicMesh(graphic, context, alpha, context.textures.White(), false);
+    DrawPlain(graphic, context, alpha);
     return;
   }
   DrawTextured(graphic, context, alpha, s->texture());
@@ -43,8 +51,7 @@ void DrawRawImage(Graphic& graphic, DrawContext& context, float alpha) {
   auto& raw = static_cast<RawImage&>(graphic);
   const Texture* texture = raw.texture();
   if (!texture) {
-    context.batcher.SetState(context.StateFor(graphic.material(), nullptr, context.textures.White()));
-    DrawGraphicMesh(graphic, context, alpha, context.textures.White(), false);
+    DrawPlain(graphic, context, alpha);
     return;
   }
   DrawTextured(graphic, context, alpha, texture);
