@@ -461,6 +461,23 @@ void ReadBack() {
   SceneObject::Create("Camera")->AddComponent<Camera>();
   FrameRenderer renderer;
   DrawFinished(renderer, engine);
+  // The floor of a frame: one camera's clear, finished; against cairo painting the same colour.
+  {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1080, 1920);
+    cairo_t* cr = cairo_create(surface);
+    auto paint = [&] {
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      cairo_set_source_rgba(cr, 0.19, 0.3, 0.47, 1);
+      cairo_paint(cr);
+      cairo_surface_flush(surface);
+    };
+    const double ours = Best([&] { DrawFinished(renderer, engine); }, 20);
+    const double theirs = Best(paint, 20);
+    std::printf("render frame 1080x1920, one camera's clear only: hearth GL %.3f ms, cairo paint %.3f ms, ratio %.2f\n",
+                ours * 1e3, theirs * 1e3, ours / theirs);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+  }
   std::vector<uint8_t> out;
   renderer.ReadRgba(out);
   const double ours = Best([&] { renderer.ReadRgba(out); }, 20);

@@ -342,7 +342,7 @@ void FrameRenderer::DrawGraphic(Graphic& graphic) {
     draw(graphic, *context_, alpha);
     return;
   }
-  context_->batcher.SetState(context_->StateFor(graphic.material(), nullptr, textures_->White()));
+  context_->batcher.SetState(context_->StateFor(graphic.material(), nullptr, textures_->White(), "Color"));
   DrawGraphicMesh(graphic, *context_, alpha, textures_->White(), false);
 }
 

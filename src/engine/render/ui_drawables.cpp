@@ -31,7 +31,7 @@ void DrawTextured(Graphic& graphic, DrawContext& context, float alpha, const Tex
 // Plain colour: the white texel, and no blending when every vertex is opaque.
 void DrawPlain(Graphic& graphic, DrawContext& context, float alpha) {
   const TextureId white = context.textures.White();
-  DrawState state = context.StateFor(graphic.material(), nullptr, white);
+  DrawState state = context.StateFor(graphic.material(), nullptr, white, "Color");
   if (!state.uniforms && alpha >= 1 && OpaqueColours(graphic)) state.blend = BlendMode::Replace;
   context.batcher.SetState(state);
   DrawGraphicMesh(graphic, context, alpha, white, false);

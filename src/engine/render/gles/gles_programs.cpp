@@ -54,6 +54,11 @@ constexpr const char* kDefault = HEARTH_FRAGMENT_HEAD R"(
 void main() { outColor = texture(_MainTex, vUv) * vColor; }
 )";
 
+// Plain colour: no texture read (on a software rasteriser the fetch is most of a pixel's cost).
+constexpr const char* kColor = HEARTH_FRAGMENT_HEAD R"(
+void main() { outColor = vColor; }
+)";
+
 // Glyph coverage in the red channel of the atlas.
 constexpr const char* kText = HEARTH_FRAGMENT_HEAD R"(
 void main() { outColor = vColor * texture(_MainTex, vUv).r; }
@@ -157,6 +162,7 @@ const std::vector<ProgramSource>& BuiltinPrograms() {
   static const std::vector<ProgramSource> programs = {
       {"Default", kVertex, kDefault, {"Sprites/Default", "UI/Default"}},
       {"Text", kVertex, kText, {"UI/Text"}},
+      {"Color", kVertex, kColor, {}},
       {"UI/ColorBlend", kVertex, kColorBlend, {}},
       {"UI/Circle", kVertex, kCircle, {}},
       {"UI/Outline", kVertex, kOutline, {}},
