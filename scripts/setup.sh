@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libbenchmark-dev nginx-light
   libsndfile1-dev libsamplerate0-dev sox
   libfreetype-dev libharfbuzz-dev libfontconfig-dev fontconfig fonts-noto-cjk fonts-wqy-microhei
-  libcairo2-dev libsdl2-dev xvfb xdotool x11-apps
+  libegl-dev libgles-dev libegl1-mesa-dev libgl1-mesa-dri libcairo2-dev libsdl2-dev xvfb xdotool x11-apps
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -174,6 +174,8 @@ Texture* AtlasTexture(SpriteAtlas& a) { return a.texture(); }
 std::string MatShader(Material& m) { return m.shader(); }
 float MatFloat(Material& m, std::string n) { return m.GetFloat(n); }
 void MatSetFloat(Material& m, std::string n, float v) { m.SetFloat(n, v); }
+int MatInt(Material& m, std::string n) { return m.GetInt(n); }
+void MatSetInt(Material& m, std::string n, int v) { m.SetInt(n, v); }
 Color MatColor(Material& m, std::string n) { return m.GetColor(n); }
 void MatSetColor(Material& m, std::string n, Color c) { m.SetColor(n, c); }
 Vector4 MatVector(Material& m, std::string n) { return m.GetVector(n); }
@@ -323,6 +325,8 @@ HEARTH_REGISTER {
       .property<&MatShader>("shader")
       .method<&MatFloat>("GetFloat")
       .method<&MatSetFloat>("SetFloat")
+      .method<&MatInt>("GetInt")
+      .method<&MatSetInt>("SetInt")
       .method<&MatColor>("GetColor")
       .method<&MatSetColor>("SetColor")
       .method<&MatVector>("GetVector")

@@ -10,12 +10,14 @@ Asset* Material::Clone() const {
   m->colors_ = colors_;
   m->vectors_ = vectors_;
   m->textures_ = textures_;
+  m->ints_ = ints_;
   m->keywords_ = keywords_;
   return m;
 }
 
 bool Material::HasProperty(const std::string& name) const {
-  return floats_.count(name) || colors_.count(name) || vectors_.count(name) || textures_.count(name);
+  return floats_.count(name) || colors_.count(name) || vectors_.count(name) || textures_.count(name) ||
+         ints_.count(name);
 }
 
 float Material::GetFloat(const std::string& name) const {
@@ -31,6 +33,11 @@ Color Material::GetColor(const std::string& name) const {
 Vector4 Material::GetVector(const std::string& name) const {
   auto it = vectors_.find(name);
   return it == vectors_.end() ? Vector4() : it->second;
+}
+
+int Material::GetInt(const std::string& name) const {
+  auto it = ints_.find(name);
+  return it == ints_.end() ? 0 : it->second;
 }
 
 Texture* Material::GetTexture(const std::string& name) const {

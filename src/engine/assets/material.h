@@ -28,6 +28,8 @@ class Material : public Asset {
   void SetColor(const std::string& name, Color value) { colors_[name] = value; }
   Vector4 GetVector(const std::string& name) const;
   void SetVector(const std::string& name, Vector4 value) { vectors_[name] = value; }
+  int GetInt(const std::string& name) const;  // 0 when unset
+  void SetInt(const std::string& name, int value) { ints_[name] = value; }
   Texture* GetTexture(const std::string& name) const;
   void SetTexture(const std::string& name, Texture* texture) { textures_[name] = Ref<Texture>(texture); }
 
@@ -40,6 +42,7 @@ class Material : public Asset {
   const std::map<std::string, Color>& colors() const { return colors_; }
   const std::map<std::string, Vector4>& vectors() const { return vectors_; }
   const std::map<std::string, Ref<Texture>>& textures() const { return textures_; }
+  const std::map<std::string, int>& ints() const { return ints_; }
 
  private:
   std::string shader_;
@@ -47,6 +50,7 @@ class Material : public Asset {
   std::map<std::string, Color> colors_;
   std::map<std::string, Vector4> vectors_;
   std::map<std::string, Ref<Texture>> textures_;
+  std::map<std::string, int> ints_;
   std::set<std::string> keywords_;
 };
 

@@ -23,6 +23,11 @@ class Texture : public Asset {
   int height() const { return height_; }
   // width * height * 4 bytes, rows top to bottom.
   const std::vector<uint8_t>& pixels() const { return pixels_; }
+  // Writable textures (made by scripts or read back from a frame): the pixels to change, then Apply, which
+  // counts a revision so that a renderer uploads them again.
+  std::vector<uint8_t>& mutablePixels() { return pixels_; }
+  void Apply() { ++revision_; }
+  unsigned long long revision() const { return revision_; }
 
   // The largest side a decoded PNG may have.
   static constexpr uint32_t kMaxPngSide = 8192;
@@ -37,6 +42,7 @@ class Texture : public Asset {
   int width_;
   int height_;
   std::vector<uint8_t> pixels_;
+  unsigned long long revision_ = 0;
 };
 
 // A rectangle of a texture, in pixels from the bottom-left (as sprites are placed), with a pivot

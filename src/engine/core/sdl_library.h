@@ -14,7 +14,8 @@ namespace engine {
   X(DestroyRenderer) X(CreateTexture) X(DestroyTexture) X(UpdateTexture) X(RenderSetLogicalSize)                 \
   X(SetRenderDrawColor) X(RenderClear) X(RenderCopy) X(RenderPresent) X(PollEvent) X(StopTextInput)              \
   X(GetKeyName) X(OpenAudioDevice) X(CloseAudioDevice) X(PauseAudioDevice) X(QueueAudio) X(GetQueuedAudioSize)  \
-  X(GetCurrentAudioDriver)
+  X(GetCurrentAudioDriver) X(GL_SetAttribute) X(GL_CreateContext) X(GL_DeleteContext) X(GL_MakeCurrent)            \
+  X(GL_GetCurrentContext) X(GL_SwapWindow) X(GL_GetDrawableSize) X(GL_SetSwapInterval)
 
 // SDL's functions by their names without the prefix: sdl->CreateWindow(...).
 struct SdlLibrary {

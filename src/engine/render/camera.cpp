@@ -4,11 +4,22 @@
 
 #include "engine/core/screen.h"
 #include "engine/core/transform.h"
+#include "engine/render/render_texture.h"
+#include "engine/render/screen_capture.h"
 
 namespace engine {
 
+RenderTexture* Camera::targetTexture() const { return targetTexture_.get(); }
+void Camera::SetTargetTexture(RenderTexture* texture) { targetTexture_ = Ref<RenderTexture>(texture); }
+
+bool Camera::Render() {
+  ScreenCapture* capture = ScreenCapture::Current();
+  return capture && capture->renderer().RenderCamera(capture->world(), *this);
+}
+
 Rect Camera::pixelRect() const {
-  const float w = float(Screen::width()), h = float(Screen::height());
+  const RenderTexture* target = targetTexture_.get();
+  const float w = float(target ? target->width() : Screen::width()), h = float(target ? target->height() : Screen::height());
   const float x0 = std::clamp(rect.x, 0.f, 1.f) * w, y0 = std::clamp(rect.y, 0.f, 1.f) * h;
   const float x1 = std::clamp(rect.x + rect.width, 0.f, 1.f) * w, y1 = std::clamp(rect.y + rect.height, 0.f, 1.f) * h;
   return Rect{x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};

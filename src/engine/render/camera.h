@@ -10,6 +10,8 @@
 
 namespace engine {
 
+class RenderTexture;
+
 class Camera : public Behaviour, public ScreenProjector {
  public:
   enum class ClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
@@ -23,6 +25,12 @@ class Camera : public Behaviour, public ScreenProjector {
   int cullingMask = -1;  // every layer
   float depth = 0;
   Rect rect{0, 0, 1, 1};
+  // Draws into this texture instead of the screen (viewport and aspect from its size); null: the screen.
+  RenderTexture* targetTexture() const;
+  void SetTargetTexture(RenderTexture* texture);
+  // Draws this camera now, into its target (through the running engine's renderer); false when nothing
+  // can draw.
+  bool Render();
 
   // The viewport in screen pixels (origin bottom-left), clamped to the screen.
   Rect pixelRect() const;
@@ -35,6 +43,9 @@ class Camera : public Behaviour, public ScreenProjector {
   // Screen pixels, origin bottom-left; z is the distance in front of the camera.
   Vector3 WorldToScreenPoint(const Vector3& world) const override;
   void ScreenPointToRay(const Vector2& screen, Vector3& origin, Vector3& direction) const override;
+
+ private:
+  Ref<RenderTexture> targetTexture_;
 };
 
 }  // namespace engine

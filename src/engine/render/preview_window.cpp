@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
 #include "engine/core/sdl_library.h"
+#include "engine/render/render_device.h"
 #include "engine/render/screen_capture.h"
 
 namespace engine {
@@ -20,6 +21,33 @@ float FitScale(const SdlLibrary* sdl, int w, int h) {
   if (usable.w <= 0 || usable.h <= 0) return 1;
   return std::min({1.f, float(usable.w) / float(w), float(usable.h) / float(h)});
 }
+
+// The window's GL ES context, current whenever the device draws.
+class WindowContext : public GraphicsContext {
+ public:
+  static std::unique_ptr<GraphicsContext> Create(const SdlLibrary* sdl, SDL_Window* window, std::string& error) {
+    SDL_GLContext gl = sdl->GL_CreateContext(window);
+    if (!gl) {
+      error = std::string("no OpenGL ES 3 context (") + sdl->GetError() + ")";
+      return nullptr;
+    }
+    sdl->GL_SetSwapInterval(0);  // frames are paced by the engine, not the display
+    return std::unique_ptr<GraphicsContext>(new WindowContext(sdl, window, gl));
+  }
+  ~WindowContext() override { sdl_->GL_DeleteContext(gl_); }
+  bool MakeCurrent() override {
+    if (sdl_->GL_GetCurrentContext() == gl_) return true;
+    return sdl_->GL_MakeCurrent(window_, gl_) == 0;
+  }
+  bool windowed() const override { return true; }
+  void Swap() override { sdl_->GL_SwapWindow(window_); }
+
+ private:
+  WindowContext(const SdlLibrary* sdl, SDL_Window* window, SDL_GLContext gl) : sdl_(sdl), window_(window), gl_(gl) {}
+  const SdlLibrary* sdl_;
+  SDL_Window* window_;
+  SDL_GLContext gl_;
+};
 
 }  // namespace
 
@@ -46,33 +74,36 @@ std::unique_ptr<PreviewWindow> PreviewWindow::Open(Engine& engine, ScreenCapture
   const float scale = FitScale(sdl, sw, sh);
   w->windowW_ = std::max(1, int(std::lround(sw * scale)));
   w->windowH_ = std::max(1, int(std::lround(sh * scale)));
+  // The window's context comes through EGL as the headless one does (one GL stack in the process, which
+  // stays loaded for the process's life rather than being unloaded with the window).
+  sdl->SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+  sdl->SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+  KeepGraphicsDriverLoaded();
+  sdl->GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  sdl->GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  sdl->GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  sdl->GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   w->window_ = sdl->CreateWindow("hearth", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w->windowW_, w->windowH_,
-                                SDL_WINDOW_RESIZABLE);
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL);
   if (!w->window_) {
     error = std::string("cannot open the window: ") + sdl->GetError();
     return nullptr;
   }
-  // The frame is drawn on the CPU already: SDL's software renderer only scales and copies it into the
-  // window's own surface, with no GPU driver loaded behind either.
-  sdl->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  w->renderer_ = sdl->CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
-  if (!w->renderer_) w->renderer_ = sdl->CreateRenderer(w->window_, -1, 0);
-  if (!w->renderer_) {
-    error = std::string("cannot draw into the window: ") + sdl->GetError();
+  // The renderer draws with the window's GL ES 3 context from now on.
+  std::string why;
+  std::unique_ptr<GraphicsContext> context = WindowContext::Create(sdl, w->window_, why);
+  if (!context) {
+    error = "cannot draw into the window: " + why;
     return nullptr;
   }
   // Keys are read by name; composed text (and the input-method service behind it) is not wanted.
   sdl->StopTextInput();
-  sdl->SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-  // Events come in the frame's own pixels, whatever the window's size.
-  sdl->RenderSetLogicalSize(w->renderer_, sw, sh);
-  sdl->SetRenderDrawColor(w->renderer_, 0, 0, 0, 255);
-  sdl->RenderClear(w->renderer_);
-  sdl->RenderPresent(w->renderer_);
+  capture.renderer().UseContext(std::move(context));
+  w->drawsIntoWindow_ = true;
 
   PreviewWindow* self = w.get();
   w->hook_ = engine.AddHook(FramePhase::Pump, HookRank::Window, "window", [self] { self->PumpEvents(); });
-  capture.SetViewer([self](const FrameRenderer& frame) { self->Show(frame); });
+  capture.SetViewer([self](FrameRenderer& frame) { self->Show(frame); });
   Log::InfoFormat("preview window {0}x{1} for a {2}x{3} screen", w->windowW_, w->windowH_, sw, sh);
   return w;
 }
@@ -82,15 +113,18 @@ PreviewWindow::~PreviewWindow() {
     engine_.RemoveHook(hook_);
     capture_.SetViewer(nullptr);
   }
-  if (texture_) sdl_->DestroyTexture(texture_);
-  if (renderer_) sdl_->DestroyRenderer(renderer_);
+  // The device and its context go before the window they draw into; later frames draw headless.
+  if (drawsIntoWindow_) capture_.renderer().UseContext(nullptr);
   if (window_) sdl_->DestroyWindow(window_);
   sdl_->QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 Vector2 PreviewWindow::ToScreen(int x, int y) const {
-  // Window rows go down from the top, the screen's y up from the bottom; the pixel's centre.
-  return Vector2{float(x) + 0.5f, float(Screen::height()) - float(y) - 0.5f};
+  // Window pixels to the frame's (the window may be scaled); window rows go down from the top, the screen's
+  // y up from the bottom; the pixel's centre.
+  const float sx = float(std::max(1, Screen::width())) / float(std::max(1, windowW_));
+  const float sy = float(std::max(1, Screen::height())) / float(std::max(1, windowH_));
+  return Vector2{(float(x) + 0.5f) * sx, float(Screen::height()) - (float(y) + 0.5f) * sy};
 }
 
 void PreviewWindow::PumpEvents() {
@@ -103,6 +137,7 @@ void PreviewWindow::PumpEvents() {
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) Application::Quit(0);
         else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input_.Cancel();
+        else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) windowW_ = e.window.data1, windowH_ = e.window.data2;
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) input_.Press(ToScreen(e.button.x, e.button.y));
@@ -132,21 +167,10 @@ void PreviewWindow::PumpEvents() {
   if (f.wheel != 0) Input::SetWheel(f.wheel);
 }
 
-void PreviewWindow::Show(const FrameRenderer& frame) {
-  if (!texture_ || textureW_ != frame.width() || textureH_ != frame.height()) {
-    if (texture_) sdl_->DestroyTexture(texture_);
-    // cairo's ARGB32 is SDL's ARGB8888: 32-bit words, alpha high, in the machine's byte order.
-    texture_ = sdl_->CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame.width(),
-                                 frame.height());
-    if (!texture_) return;
-    textureW_ = frame.width();
-    textureH_ = frame.height();
-    sdl_->RenderSetLogicalSize(renderer_, textureW_, textureH_);
-  }
-  sdl_->UpdateTexture(texture_, nullptr, frame.data(), frame.stride());
-  sdl_->RenderClear(renderer_);
-  sdl_->RenderCopy(renderer_, texture_, nullptr, nullptr);
-  sdl_->RenderPresent(renderer_);
+void PreviewWindow::Show(FrameRenderer& frame) {
+  int w = 0, h = 0;
+  sdl_->GL_GetDrawableSize(window_, &w, &h);
+  if (w > 0 && h > 0) frame.Present(w, h);
 }
 
 }  // namespace engine

@@ -1,14 +1,13 @@
 #pragma once
 // A desktop window that shows every frame the engine draws, scaled to fit the desktop, and feeds the
-// mouse (as one finger), the wheel and the keys back as input. Closing it quits the run.
+// mouse (as one finger), the wheel and the keys back as input. Closing it quits the run. The frame renderer
+// draws with the window's own OpenGL ES 3 context and shows each frame by scaling it into the window.
 #include <memory>
 #include <string>
 
 #include "engine/render/window_input.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 
 namespace engine {
 
@@ -33,7 +32,7 @@ class PreviewWindow {
   PreviewWindow(Engine& engine, ScreenCapture& capture, const SdlLibrary* sdl)
       : engine_(engine), capture_(capture), sdl_(sdl) {}
   void PumpEvents();
-  void Show(const FrameRenderer& frame);
+  void Show(FrameRenderer& frame);
   Vector2 ToScreen(int x, int y) const;
 
   Engine& engine_;
@@ -41,9 +40,7 @@ class PreviewWindow {
   const SdlLibrary* sdl_;
   int hook_ = 0;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  int textureW_ = 0, textureH_ = 0;
+  bool drawsIntoWindow_ = false;
   int windowW_ = 0, windowH_ = 0;
   WindowInput input_;
 };

@@ -22,8 +22,38 @@ Texture* PropertyBlock::GetTexture(const std::string& name) const {
   return it == textures_.end() ? nullptr : it->second.get();
 }
 
+int PropertyBlock::GetInt(const std::string& name) const {
+  auto it = ints_.find(name);
+  return it == ints_.end() ? 0 : it->second;
+}
+
 bool PropertyBlock::HasProperty(const std::string& name) const {
-  return floats_.count(name) || colors_.count(name) || vectors_.count(name) || textures_.count(name);
+  return floats_.count(name) || colors_.count(name) || vectors_.count(name) || textures_.count(name) ||
+         ints_.count(name);
+}
+
+Renderer::~Renderer() { DropInstance(); }
+
+void Renderer::DropInstance() {
+  // One whose destruction a script asked for is the world's to delete.
+  if (Material* m = instance_.get(); m && !m->destroyRequested()) delete m;
+  instance_ = Ref<Material>();
+}
+
+void Renderer::SetSharedMaterial(Material* material) {
+  sharedMaterial_ = Ref<Material>(material);
+  DropInstance();
+}
+
+Material* Renderer::material() {
+  if (!instance_) {
+    Material* shared = sharedMaterial_.get();
+    if (!shared) return nullptr;
+    auto* copy = static_cast<Material*>(shared->Clone());
+    copy->SetName(shared->name() + " (Instance)");
+    instance_ = Ref<Material>(copy);
+  }
+  return instance_.get();
 }
 
 void PropertyBlock::Clear() {
@@ -31,6 +61,7 @@ void PropertyBlock::Clear() {
   colors_.clear();
   vectors_.clear();
   textures_.clear();
+  ints_.clear();
 }
 
 }  // namespace engine

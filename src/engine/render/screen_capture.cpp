@@ -24,6 +24,8 @@ ScreenCapture::~ScreenCapture() {
 
 ScreenCapture* ScreenCapture::Current() { return g_current; }
 
+World& ScreenCapture::world() { return engine_.world(); }
+
 void ScreenCapture::ScheduleScreenshot(long long frame, std::string path) { scheduled_.emplace(frame, std::move(path)); }
 
 void ScreenCapture::CaptureThisFrame(std::string path) { now_.push_back(std::move(path)); }
@@ -33,7 +35,14 @@ void ScreenCapture::OnRender() {
   // Frames scheduled before now (a screenshot added late) are taken at once rather than never.
   const auto due = scheduled_.upper_bound(frame);
   if (due == scheduled_.begin() && now_.empty() && !viewer_) return;
-  renderer_.Render(engine_.world());
+  if (!renderer_.Render(engine_.world())) {
+    // No device (the reason was logged once): the frames are not drawn and the run goes on.
+    for (auto it = scheduled_.begin(); it != due; ++it) ++failed_;
+    scheduled_.erase(scheduled_.begin(), due);
+    failed_ += static_cast<int>(now_.size());
+    now_.clear();
+    return;
+  }
   ++framesDrawn_;
   for (auto it = scheduled_.begin(); it != due; ++it) Save(it->second);
   scheduled_.erase(scheduled_.begin(), due);

@@ -14,6 +14,7 @@
 namespace engine {
 
 class Engine;
+class World;
 
 class ScreenCapture {
  public:
@@ -30,7 +31,7 @@ class ScreenCapture {
   // Saves the frame being run, once it is drawn in this frame's render step.
   void CaptureThisFrame(std::string path);
   // Called with every drawn frame while set (null clears); the viewer draws every frame.
-  void SetViewer(std::function<void(const FrameRenderer&)> viewer) { viewer_ = std::move(viewer); }
+  void SetViewer(std::function<void(FrameRenderer&)> viewer) { viewer_ = std::move(viewer); }
 
   // Screenshots written and failed so far, and frames drawn.
   int written() const { return written_; }
@@ -39,6 +40,7 @@ class ScreenCapture {
   // Scheduled screenshots whose frames have not come yet.
   size_t pending() const { return scheduled_.size(); }
   FrameRenderer& renderer() { return renderer_; }
+  World& world();
 
  private:
   void OnRender();
@@ -49,7 +51,7 @@ class ScreenCapture {
   FrameRenderer renderer_;
   std::multimap<long long, std::string> scheduled_;
   std::vector<std::string> now_;
-  std::function<void(const FrameRenderer&)> viewer_;
+  std::function<void(FrameRenderer&)> viewer_;
   int written_ = 0, failed_ = 0;
   long long framesDrawn_ = 0;
   ScreenCapture* previous_ = nullptr;

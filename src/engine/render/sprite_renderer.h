@@ -14,8 +14,6 @@ class SpriteRenderer : public Renderer {
   Color color{1, 1, 1, 1};
   bool flipX = false;
   bool flipY = false;
-  int sortingLayer = 0;
-  int sortingOrder = 0;
 
  private:
   Ref<Sprite> sprite_;

@@ -1,31 +1,16 @@
 #include "engine/render/texture_cache.h"
 
-#include <cairo.h>
-
 #include <algorithm>
-#include <vector>
+
+#include "engine/core/log.h"
 
 namespace engine {
-namespace {
-
-uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
-
-cairo_pattern_t* PatternOf(cairo_surface_t* s) {
-  cairo_pattern_t* p = cairo_pattern_create_for_surface(s);
-  cairo_pattern_set_filter(p, CAIRO_FILTER_BILINEAR);
-  cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
-  return p;
-}
-
-}  // namespace
 
 TextureCache::~TextureCache() {
-  for (auto& [key, e] : entries_) {
-    cairo_pattern_destroy(e.pattern);
-    cairo_surface_destroy(e.surface);
-  }
-  if (placeholder_) cairo_pattern_destroy(placeholder_);
-  if (placeholderSurface_) cairo_surface_destroy(placeholderSurface_);
+  for (auto& [key, e] : entries_)
+    if (e.id && !e.onDevice) device_.DestroyTexture(e.id);
+  if (placeholder_) device_.DestroyTexture(placeholder_);
+  if (white_) device_.DestroyTexture(white_);
 }
 
 bool TextureCache::Drawable(const Texture* t) {
@@ -33,61 +18,83 @@ bool TextureCache::Drawable(const Texture* t) {
          t->pixels().size() == static_cast<size_t>(t->width()) * static_cast<size_t>(t->height()) * 4;
 }
 
-cairo_pattern_t* TextureCache::Get(const Texture* texture, const Color& tint) {
-  if (!Drawable(texture)) return Placeholder();
-  const uint8_t tr = Byte(tint.r), tg = Byte(tint.g), tb = Byte(tint.b);
-  const uint32_t tintKey = (uint32_t(tr) << 16) | (uint32_t(tg) << 8) | tb;
-  const auto key = std::make_pair(texture->GetInstanceID(), tintKey);
-  if (auto it = entries_.find(key); it != entries_.end() && it->second.texture.get() == texture) {
-    it->second.lastUsed = frame_;
-    return it->second.pattern;
-  }
-
-  const int w = texture->width(), h = texture->height();
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  cairo_surface_flush(s);
-  unsigned char* dst = cairo_image_surface_get_data(s);
-  const int stride = cairo_image_surface_get_stride(s);
-  const uint8_t* src = texture->pixels().data();
-  for (int y = 0; y < h; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(y) * stride);
-    for (int x = 0; x < w; ++x, src += 4) {
-      const uint32_t a = src[3];
-      // Tint, then premultiply: both divide by 255 once.
-      const uint32_t r = (uint32_t(src[0]) * tr * a + 32512) / 65025;
-      const uint32_t g = (uint32_t(src[1]) * tg * a + 32512) / 65025;
-      const uint32_t b = (uint32_t(src[2]) * tb * a + 32512) / 65025;
-      row[x] = (a << 24) | (r << 16) | (g << 8) | b;
-    }
-  }
-  cairo_surface_mark_dirty(s);
-  if (auto old = entries_.find(key); old != entries_.end()) Drop(old);  // an id reused by a new texture
-  const size_t size = static_cast<size_t>(stride) * static_cast<size_t>(h);
-  bytes_ += size;
+void TextureCache::SetDeviceTexture(const Texture* texture, TextureId id) {
+  const int key = texture->GetInstanceID();
+  if (auto it = entries_.find(key); it != entries_.end()) Drop(it);
   Entry& e = entries_[key];
-  e = Entry{Ref<Texture>(texture), s, PatternOf(s), size, frame_};
-  return e.pattern;
+  e = Entry{Ref<Texture>(texture), id, 0, texture->revision(), true, frame_};
 }
 
-cairo_pattern_t* TextureCache::Placeholder() {
+TextureId TextureCache::Get(const Texture* texture) {
+  if (!Drawable(texture)) return Placeholder();
+  const int key = texture->GetInstanceID();
+  if (auto it = entries_.find(key); it != entries_.end()) {
+    Entry& e = it->second;
+    if (e.texture.get() == texture && (e.onDevice || e.revision == texture->revision())) {
+      e.lastUsed = frame_;
+      return e.id ? e.id : Placeholder();
+    }
+    Drop(it);  // an id reused by a new texture, or pixels changed and applied
+  }
+  const int w = texture->width(), h = texture->height();
+  const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+  // Premultiplied, so that filtering never bleeds the colour of clear texels into their neighbours.
+  scratch_.resize(n);
+  const uint8_t* src = texture->pixels().data();
+  uint8_t* dst = scratch_.data();
+  bool opaque = true;
+  for (size_t i = 0; i < n; i += 4) {
+    const uint32_t a = src[i + 3];
+    opaque &= a == 255;
+    if (a == 255) {
+      dst[i] = src[i], dst[i + 1] = src[i + 1], dst[i + 2] = src[i + 2];
+    } else {
+      dst[i] = static_cast<uint8_t>((src[i] * a + 127) / 255);
+      dst[i + 1] = static_cast<uint8_t>((src[i + 1] * a + 127) / 255);
+      dst[i + 2] = static_cast<uint8_t>((src[i + 2] * a + 127) / 255);
+    }
+    dst[i + 3] = static_cast<uint8_t>(a);
+  }
+  std::string error;
+  const TextureId id = device_.CreateTexture(w, h, TextureFormat::Rgba8, scratch_.data(), TextureFilter::Bilinear,
+                                             TextureWrap::Clamp, error);
+  if (id && opaque) opaque_.insert(id);
+  if (!id) Log::Error((texture->name().empty() ? std::string("cannot draw a texture: ") : "cannot draw the texture " + texture->name() + ": ") + error);
+  Entry& e = entries_[key];
+  e = Entry{Ref<Texture>(texture), id, id ? n : 0, texture->revision(), false, frame_};
+  bytes_ += e.bytes;
+  return id ? id : Placeholder();
+}
+
+TextureId TextureCache::Placeholder() {
   if (placeholder_) return placeholder_;
-  placeholderSurface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16);
-  cairo_surface_flush(placeholderSurface_);
-  unsigned char* d = cairo_image_surface_get_data(placeholderSurface_);
-  const int stride = cairo_image_surface_get_stride(placeholderSurface_);
+  uint8_t px[16 * 16 * 4];
   for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x)
-      reinterpret_cast<uint32_t*>(d + y * stride)[x] = ((x / 8 + y / 8) % 2) ? 0xFF000000u : 0xFFFF00FFu;
-  cairo_surface_mark_dirty(placeholderSurface_);
-  placeholder_ = cairo_pattern_create_for_surface(placeholderSurface_);
-  cairo_pattern_set_filter(placeholder_, CAIRO_FILTER_NEAREST);
-  cairo_pattern_set_extend(placeholder_, CAIRO_EXTEND_REPEAT);
+    for (int x = 0; x < 16; ++x) {
+      uint8_t* p = px + (y * 16 + x) * 4;
+      const bool black = (x / 8 + y / 8) % 2;
+      p[0] = black ? 0 : 255, p[1] = 0, p[2] = black ? 0 : 255, p[3] = 255;
+    }
+  std::string error;
+  placeholder_ = device_.CreateTexture(16, 16, TextureFormat::Rgba8, px, TextureFilter::Nearest, TextureWrap::Repeat, error);
+  opaque_.insert(placeholder_);
   return placeholder_;
 }
 
-void TextureCache::Drop(std::map<std::pair<int, uint32_t>, Entry>::iterator it) {
-  cairo_pattern_destroy(it->second.pattern);
-  cairo_surface_destroy(it->second.surface);
+TextureId TextureCache::White() {
+  if (white_) return white_;
+  const uint8_t px[4] = {255, 255, 255, 255};
+  std::string error;
+  white_ = device_.CreateTexture(1, 1, TextureFormat::Rgba8, px, TextureFilter::Nearest, TextureWrap::Clamp, error);
+  opaque_.insert(white_);
+  return white_;
+}
+
+void TextureCache::Drop(std::map<int, Entry>::iterator it) {
+  if (it->second.id && !it->second.onDevice) {
+    opaque_.erase(it->second.id);
+    device_.DestroyTexture(it->second.id);
+  }
   bytes_ -= it->second.bytes;
   entries_.erase(it);
 }
@@ -100,10 +107,10 @@ void TextureCache::Sweep() {
     it = next;
   }
   if (entries_.size() <= kMaxEntries && bytes_ <= kMaxBytes) return;
-  // Oldest first; what the last frame drew stays, so a frame never converts its own textures twice.
-  std::vector<std::map<std::pair<int, uint32_t>, Entry>::iterator> old;
+  // Oldest first; what the last frame drew stays, so a frame never uploads its own textures twice.
+  std::vector<std::map<int, Entry>::iterator> old;
   for (auto it = entries_.begin(); it != entries_.end(); ++it)
-    if (it->second.lastUsed + 1 < frame_) old.push_back(it);
+    if (it->second.lastUsed + 1 < frame_ && !it->second.onDevice) old.push_back(it);
   std::sort(old.begin(), old.end(), [](auto a, auto b) { return a->second.lastUsed < b->second.lastUsed; });
   for (auto it : old) {
     if (entries_.size() <= kMaxEntries && bytes_ <= kMaxBytes) break;

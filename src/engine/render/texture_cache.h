@@ -1,34 +1,37 @@
 #pragma once
-// Textures as cairo surfaces (premultiplied ARGB), converted once per texture and tint. Textures never change
-// their pixels, so an entry stays valid while its texture lives; entries of destroyed textures are dropped.
-// A colour animated every frame makes a new tint every frame: past a budget, entries not used in the
-// current frame go, the longest unused first.
+// Device textures of the engine's textures, uploaded (premultiplied) once per texture and kept while it
+// lives; entries of destroyed textures are dropped at the next frame. Past a budget, textures not drawn
+// in the last frame go, the longest unused first. A texture the device refuses (too large) is logged
+// once and drawn as the placeholder.
 #include <cstdint>
 #include <map>
-#include <utility>
+#include <set>
+#include <vector>
 
 #include "engine/assets/texture.h"
-#include "engine/core/math/color.h"
 #include "engine/core/object.h"
-
-typedef struct _cairo_pattern cairo_pattern_t;
-typedef struct _cairo_surface cairo_surface_t;
+#include "engine/render/render_device.h"
 
 namespace engine {
 
 class TextureCache {
  public:
-  TextureCache() = default;
+  explicit TextureCache(RenderDevice& device) : device_(device) {}
   ~TextureCache();
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
 
-  // A pattern of the texture multiplied by the tint's colour (not its alpha), or the placeholder when the
-  // texture cannot be drawn (pixels missing or not matching its size).
-  cairo_pattern_t* Get(const Texture* texture, const Color& tint);
-  // The magenta and black checkerboard drawn for a texture that failed to load.
-  cairo_pattern_t* Placeholder();
+  // The device texture of `texture`, or the placeholder when it cannot be drawn.
+  TextureId Get(const Texture* texture);
+  // The magenta and black checkerboard drawn for a texture that failed to load (8-pixel squares, repeating).
+  TextureId Placeholder();
+  // A texture whose pixels live on the device (a render texture's colour): Get gives `id` for it.
+  void SetDeviceTexture(const Texture* texture, TextureId id);
+  // One white texel: what untextured geometry samples, so it batches with textured draws.
+  TextureId White();
   static bool Drawable(const Texture* texture);
+  // Whether a device texture this cache made has no texel short of opaque (draws over it need no blending).
+  bool Opaque(TextureId id) const { return opaque_.count(id) != 0; }
   // Starts a frame: drops entries whose textures are gone, and the least recently used past the budget.
   void Sweep();
   size_t size() const { return entries_.size(); }
@@ -39,15 +42,19 @@ class TextureCache {
  private:
   struct Entry {
     Ref<Texture> texture;
-    cairo_surface_t* surface = nullptr;
-    cairo_pattern_t* pattern = nullptr;
+    TextureId id = 0;  // 0: refused by the device
     size_t bytes = 0;
+    unsigned long long revision = 0;
+    bool onDevice = false;  // not ours: a render texture's, destroyed with its target
     unsigned long long lastUsed = 0;
   };
-  void Drop(std::map<std::pair<int, uint32_t>, Entry>::iterator it);
-  std::map<std::pair<int, uint32_t>, Entry> entries_;
-  cairo_pattern_t* placeholder_ = nullptr;
-  cairo_surface_t* placeholderSurface_ = nullptr;
+  void Drop(std::map<int, Entry>::iterator it);
+
+  RenderDevice& device_;
+  std::map<int, Entry> entries_;
+  std::vector<uint8_t> scratch_;
+  std::set<TextureId> opaque_;
+  TextureId placeholder_ = 0, white_ = 0;
   size_t bytes_ = 0;
   unsigned long long frame_ = 0;
 };

@@ -26,6 +26,9 @@ class Canvas : public UiBehaviour {
   float planeDistance = 100;
   // A nested canvas sorts by its own order only when this is set; otherwise it draws with its parent.
   bool overrideSorting = false;
+  // Vertex channels beyond position, colour and uv that reach the shaders of this canvas's graphics.
+  enum ShaderChannels { kTexCoord1 = 1, kTexCoord2 = 2, kTexCoord3 = 4, kNormal = 8, kTangent = 16 };
+  int additionalShaderChannels = 0;
   // The camera of camera and world modes (the render folder's camera implements ScreenProjector).
   const ScreenProjector* worldCamera = nullptr;
 

@@ -1,6 +1,7 @@
 #pragma once
 // Something a canvas draws: a colour, geometry built from its rectangle (rebuilt only when marked dirty), and
 // whether it is a raycast target. Base of Image, RawImage, Text and EmptyGraphic.
+#include "engine/assets/material.h"
 #include "engine/core/math/color.h"
 #include "engine/core/math/rect.h"
 #include "engine/core/math/vector2.h"
@@ -51,6 +52,10 @@ class Graphic : public UiBehaviour {
   // The colour drawn: colour times tint.
   Color drawnColor() const { return Color{color_.r * tint_.r, color_.g * tint_.g, color_.b * tint_.b, color_.a * tint_.a}; }
 
+  // The material the graphic draws with (its program and properties); none: the default UI program.
+  Material* material() const { return material_.get(); }
+  void SetMaterial(Material* material) { material_ = Ref<Material>(material); }
+
   // The alpha a canvas group above multiplies into the drawn colour.
   float inheritedAlpha() const;
 
@@ -72,6 +77,7 @@ class Graphic : public UiBehaviour {
  private:
   friend class Canvas;
   UiMesh mesh_;
+  Ref<Material> material_;
   bool verticesDirty_ = true;
   long long rebuildCount_ = 0;
   void MarkOrdersDirty();

@@ -6,13 +6,19 @@
 #include "engine/core/math/color.h"
 #include "engine/core/math/vector2.h"
 #include "engine/core/math/vector3.h"
+#include "engine/core/math/vector4.h"
 
 namespace engine {
 
+// Besides position, colour and uv, the channels mesh effects write for their shaders (uv1-uv3, normal,
+// tangent); the canvas's additional shader channels decide which of them reach the shader.
 struct UiVertex {
   Vector3 position{0, 0, 0};
   Color color{1, 1, 1, 1};
   Vector2 uv{0, 0};
+  Vector4 uv1{0, 0, 0, 0}, uv2{0, 0, 0, 0}, uv3{0, 0, 0, 0};
+  Vector3 normal{0, 0, 0};
+  Vector4 tangent{0, 0, 0, 0};
 };
 
 // Triangles by index into the vertex list.
