@@ -1,4 +1,6 @@
 // Script registration of assets, bundles, locations, operation handles and the catalog system.
+#include <stdexcept>
+
 #include "engine/assets/audio_clip.h"
 #include "engine/assets/bundle.h"
 #include "engine/assets/bundle_cache.h"
@@ -154,6 +156,16 @@ Object* AssetClone(Asset& a) { return a.Clone(); }
 std::string Text(TextAsset& t) { return std::string(t.text()); }
 int TexWidth(Texture& t) { return t.width(); }
 int TexHeight(Texture& t) { return t.height(); }
+int TexFilter(Texture& t) { return static_cast<int>(t.filterMode()); }
+void SetTexFilter(Texture& t, int mode) {
+  if (mode != 0 && mode != 1) throw std::invalid_argument("filterMode is Engine.Texture.FilterMode.Point (0) or .Bilinear (1)");
+  t.SetFilterMode(static_cast<Texture::FilterMode>(mode));
+}
+int TexWrap(Texture& t) { return static_cast<int>(t.wrapMode()); }
+void SetTexWrap(Texture& t, int mode) {
+  if (mode != 0 && mode != 1) throw std::invalid_argument("wrapMode is Engine.Texture.WrapMode.Repeat (0) or .Clamp (1)");
+  t.SetWrapMode(static_cast<Texture::WrapMode>(mode));
+}
 std::string TexPixels(Texture& t) { return std::string(t.pixels().begin(), t.pixels().end()); }
 std::string TexPng(Texture& t) { return t.EncodePng(); }
 Texture* TexDecode(std::string png) {
@@ -304,6 +316,10 @@ HEARTH_REGISTER {
       .base<Asset>()
       .property<&TexWidth>("width")
       .property<&TexHeight>("height")
+      .property<&TexFilter, &SetTexFilter>("filterMode")
+      .property<&TexWrap, &SetTexWrap>("wrapMode")
+      .enumeration("FilterMode", {{"Point", 0}, {"Bilinear", 1}})
+      .enumeration("WrapMode", {{"Repeat", 0}, {"Clamp", 1}})
       .property<&TexPixels>("pixels")
       .method<&TexPng>("EncodePng")
       .staticMethod<&TexDecode>("DecodePng");

@@ -17,6 +17,8 @@ Texture::Texture(int width, int height, std::vector<uint8_t> rgba)
 
 Asset* Texture::Clone() const {
   auto* t = new Texture(width_, height_, pixels_);
+  t->filter_ = filter_;
+  t->wrap_ = wrap_;
   t->SetPath(path());
   t->SetName(name());
   return t;

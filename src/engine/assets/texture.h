@@ -29,6 +29,20 @@ class Texture : public Asset {
   void Apply() { ++revision_; }
   unsigned long long revision() const { return revision_; }
 
+  // How the texture is sampled where it is drawn: between texels (Point: the nearest; Bilinear: a blend)
+  // and outside its 0..1 coordinates (Clamp: the edge texel; Repeat: tiled). A change counts a revision,
+  // so a renderer uploads the texture again with the new sampling.
+  enum class FilterMode : uint8_t { Point = 0, Bilinear = 1 };
+  enum class WrapMode : uint8_t { Repeat = 0, Clamp = 1 };
+  FilterMode filterMode() const { return filter_; }
+  WrapMode wrapMode() const { return wrap_; }
+  void SetFilterMode(FilterMode f) {
+    if (f != filter_) filter_ = f, ++revision_;
+  }
+  void SetWrapMode(WrapMode w) {
+    if (w != wrap_) wrap_ = w, ++revision_;
+  }
+
   // The largest side a decoded PNG may have.
   static constexpr uint32_t kMaxPngSide = 8192;
   // PNG of any colour type and depth to RGBA8; nothing (and the reason in `error`) for a bad file, for
@@ -43,6 +57,8 @@ class Texture : public Asset {
   int height_;
   std::vector<uint8_t> pixels_;
   unsigned long long revision_ = 0;
+  FilterMode filter_ = FilterMode::Bilinear;
+  WrapMode wrap_ = WrapMode::Clamp;
 };
 
 // A rectangle of a texture, in pixels from the bottom-left (as sprites are placed), with a pivot

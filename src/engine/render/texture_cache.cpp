@@ -56,8 +56,10 @@ TextureId TextureCache::Get(const Texture* texture) {
     dst[i + 3] = static_cast<uint8_t>(a);
   }
   std::string error;
-  const TextureId id = device_.CreateTexture(w, h, TextureFormat::Rgba8, scratch_.data(), TextureFilter::Bilinear,
-                                             TextureWrap::Clamp, error);
+  const TextureFilter filter =
+      texture->filterMode() == Texture::FilterMode::Point ? TextureFilter::Nearest : TextureFilter::Bilinear;
+  const TextureWrap wrap = texture->wrapMode() == Texture::WrapMode::Repeat ? TextureWrap::Repeat : TextureWrap::Clamp;
+  const TextureId id = device_.CreateTexture(w, h, TextureFormat::Rgba8, scratch_.data(), filter, wrap, error);
   if (id && opaque) opaque_.insert(id);
   if (!id) Log::Error((texture->name().empty() ? std::string("cannot draw a texture: ") : "cannot draw the texture " + texture->name() + ": ") + error);
   Entry& e = entries_[key];

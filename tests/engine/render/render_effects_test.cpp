@@ -22,6 +22,7 @@
 #include "engine/render/texture_cache.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/image.h"
 #include "engine/ui/ui_rect.h"
 #include "support/log_capture.h"
 
@@ -343,6 +344,37 @@ TEST(RenderEffects, AGlobalLightTintsLitSpritesOfTheLayersItTargetsOnly) {
   w.Draw();
   ExpectNear(w.At(20, 40), Px{255, 255, 255, 255}, "light off");
   SortingLayers::Set({});
+}
+
+// A texture's filter and wrap modes reach the device: a red and a blue texel stretched over 40 pixels
+// blend in the middle only when bilinear; a UV rectangle twice the texture's size tiles it only when
+// repeating; and a change of mode after the first draw takes effect on the next.
+TEST(RenderEffects, ATexturesFilterAndWrapModesAreHowItIsSampled) {
+  World w;
+  auto owned = std::make_unique<Texture>(2, 1, std::vector<uint8_t>{255, 0, 0, 255, 0, 0, 255, 255});
+  Texture* texture = owned.get();
+  w.assets.push_back(std::move(owned));
+  Canvas* canvas = nullptr;
+  auto* image = w.AddUi<RawImage>({20, 30}, {40, 20}, &canvas);
+  image->SetTexture(texture);
+  w.Draw();
+  const Px middle = w.At(39, 40);
+  EXPECT_TRUE(middle.r > 60 && middle.b > 60) << "bilinear blends: " << middle.r << "," << middle.b;
+  texture->SetFilterMode(Texture::FilterMode::Point);
+  w.Draw();
+  ExpectNear(w.At(30, 40), Px{255, 0, 0, 255}, "point: the left texel");
+  ExpectNear(w.At(50, 40), Px{0, 0, 255, 255}, "point: the right texel");
+  const Px edge = w.At(39, 40);
+  EXPECT_TRUE((edge.r > 250 && edge.b < 5) || (edge.b > 250 && edge.r < 5)) << "point never blends";
+
+  image->SetUvRect(Rect{0, 0, 2, 1});  // the texture twice across
+  w.Draw();
+  ExpectNear(w.At(35, 40), Px{0, 0, 255, 255}, "clamp: the second half is the edge texel");
+  ExpectNear(w.At(55, 40), Px{0, 0, 255, 255}, "clamp: the second half is the edge texel");
+  texture->SetWrapMode(Texture::WrapMode::Repeat);
+  w.Draw();
+  ExpectNear(w.At(45, 40), Px{255, 0, 0, 255}, "repeat: the texture again from its left texel");
+  ExpectNear(w.At(55, 40), Px{0, 0, 255, 255}, "repeat: and its right one");
 }
 
 TEST(RenderEffects, SortingLayersByNameDrawInTheProjectsOrder) {
