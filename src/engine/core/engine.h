@@ -15,7 +15,8 @@ enum class FramePhase { Pump, Animate, Render, FrameEnd };
 // phase moves the network's transfers first, so that the native layer's answers and the catalog's
 // operations see this frame's completions, then the window's events; the animate phase advances clips
 // before the mixer, so that sounds an animation starts are heard in the same frame.
-enum class HookRank { Network, Native, Catalog, Window, Animation, Audio, Capture, Analytics, Default };
+// The physics rank moves 2D bodies and reports their contacts after the animation has placed things.
+enum class HookRank { Network, Native, Catalog, Window, Animation, Audio, Capture, Analytics, Physics, Default };
 
 struct EngineOptions {
   double frameTime = 1.0 / 60.0;  // fixed step of headless runs

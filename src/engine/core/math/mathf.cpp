@@ -15,6 +15,11 @@ int SaturateToInt(double d) {
 
 float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,
                  float deltaTime) {
+  // No smoothing time: the target at once, instead of a step as far as the clamp lets it fly.
+  if (!(smoothTime > 0.f)) {
+    currentVelocity = 0.f;
+    return target;
+  }
   smoothTime = Max(0.0001f, smoothTime);
   float omega = 2.f / smoothTime;
   float x = omega * deltaTime;

@@ -65,7 +65,8 @@ inline float DeltaAngle(float current, float target) {
 inline float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
 
 // Critically damped approach of target; velocity carries the state between calls. The speed is capped by
-// maxSpeed (Mathf::Infinity for none) and the result never overshoots target.
+// maxSpeed (Mathf::Infinity for none) and the result never overshoots target. A smoothing time of zero or
+// less sets the target at once.
 float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,
                  float deltaTime);
 

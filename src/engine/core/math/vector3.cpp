@@ -47,6 +47,10 @@ Vector3 Vector3::ProjectOnPlane(Vector3 v, Vector3 planeNormal) { return v - Pro
 
 Vector3 Vector3::SmoothDamp(Vector3 current, Vector3 target, Vector3& currentVelocity, float smoothTime,
                             float maxSpeed, float deltaTime) {
+  if (!(smoothTime > 0.f)) {
+    currentVelocity = zero;
+    return target;
+  }
   smoothTime = Mathf::Max(0.0001f, smoothTime);
   float omega = 2.f / smoothTime;
   float x = omega * deltaTime;
@@ -65,6 +69,26 @@ Vector3 Vector3::SmoothDamp(Vector3 current, Vector3 target, Vector3& currentVel
     currentVelocity = zero;
   }
   return output;
+}
+
+Vector3 Vector3::Slerp(Vector3 a, Vector3 b, float t) {
+  t = Mathf::Clamp01(t);
+  const float la = a.magnitude(), lb = b.magnitude();
+  if (la < kEpsilon || lb < kEpsilon) return LerpUnclamped(a, b, t);
+  const Vector3 na = a / la, nb = b / lb;
+  const float cosAngle = Mathf::Clamp(Dot(na, nb), -1.f, 1.f);
+  const float length = la + (lb - la) * t;
+  if (cosAngle > 0.9999f) return LerpUnclamped(na, nb, t).normalized() * length;
+  Vector3 axis = Cross(na, nb);
+  if (axis.sqrMagnitude() < 1e-12f) {  // opposite: any axis at right angles will do
+    axis = Cross(na, Mathf::Abs(na.x) < 0.9f ? right : up);
+  }
+  axis.Normalize();
+  // Rodrigues' turn of na about axis by t of the angle between them.
+  const float angle = std::acos(cosAngle) * t;
+  const float c = std::cos(angle), s = std::sin(angle);
+  const Vector3 turned = na * c + Cross(axis, na) * s + axis * (Dot(axis, na) * (1.f - c));
+  return turned * length;
 }
 
 }  // namespace engine

@@ -72,6 +72,8 @@ struct Vector3 {
     float f = -2.f * Dot(normal, direction);
     return {f * normal.x + direction.x, f * normal.y + direction.y, f * normal.z + direction.z};
   }
+  // Turns a toward b as directions by t (clamped) of the angle between them, lengths interpolated.
+  static Vector3 Slerp(Vector3 a, Vector3 b, float t);
   // Critically damped approach of target, as Mathf::SmoothDamp, capped by maxSpeed, never overshooting.
   static Vector3 SmoothDamp(Vector3 current, Vector3 target, Vector3& currentVelocity, float smoothTime,
                             float maxSpeed, float deltaTime);
