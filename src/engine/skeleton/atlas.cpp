@@ -82,7 +82,7 @@ std::shared_ptr<Atlas> ReadAtlas(std::string_view text, const std::string& file,
       std::string_view name = space == std::string_view::npos ? std::string_view{} : Trim(line.substr(space + 1));
       if (name.empty()) return fail("\"" + std::string(word) + "\" needs a name");
       if (word == "page") {
-        atlas->pages.push_back({std::string(name), 0, 0});
+        atlas->pages.push_back({std::string(name), 0, 0, nullptr});
       } else if (word == "region") {
         if (atlas->pages.empty()) return fail("region " + std::string(name) + " comes before any page");
         if (atlas->regions.size() >= kMaxRegions) return fail("more than " + std::to_string(kMaxRegions) + " regions");

@@ -1,6 +1,7 @@
 #pragma once
 // Texture atlases of skeletons: pages (one image each) and named regions on them, read from our atlas
 // text format (docs/skeleton-atlas-format.md).
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@ namespace engine::skeleton {
 struct AtlasPage {
   std::string name;  // the image file, relative to the atlas
   int width = 0, height = 0;
+  // RGBA8 rows from the top, width x height, when the image was loaded with the atlas; null otherwise.
+  std::shared_ptr<const std::vector<uint8_t>> rgba;
 };
 
 struct AtlasRegion {

@@ -1,10 +1,28 @@
 #include "engine/skeleton/skeleton_asset.h"
 
+#include "engine/assets/texture.h"
+
 namespace engine::skeleton {
 
-Asset* DecodeSkeletonAtlas(std::string_view text, const std::string& path, std::string& error) {
+Asset* DecodeSkeletonAtlas(std::string_view text, const std::string& path, const AssetLookup& load, std::string& error) {
   auto atlas = ReadAtlas(text, path, error);
-  return atlas ? new SkeletonAtlasAsset(std::move(atlas)) : nullptr;
+  if (!atlas) return nullptr;
+  // Page images beside the atlas are optional (headless content may have none); one that is there must
+  // have the size the atlas states.
+  const std::string folder = path.substr(0, path.rfind('/') + 1);
+  for (auto& page : atlas->pages) {
+    if (!load) break;
+    std::string why;
+    auto* tex = dynamic_cast<Texture*>(load(folder + page.name, ResultType::Texture, why));
+    if (!tex) continue;
+    if (tex->width() != page.width || tex->height() != page.height) {
+      error = path + ": page " + page.name + " is " + std::to_string(tex->width()) + "x" + std::to_string(tex->height()) +
+              ", the atlas says " + std::to_string(page.width) + "x" + std::to_string(page.height);
+      return nullptr;
+    }
+    page.rgba = std::make_shared<const std::vector<uint8_t>>(tex->pixels());
+  }
+  return new SkeletonAtlasAsset(std::move(atlas));
 }
 
 Asset* DecodeSkeletonData(std::string_view text, const std::string& path, const AssetLookup& load, std::string& error) {

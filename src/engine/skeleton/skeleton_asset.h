@@ -36,8 +36,8 @@ class SkeletonDataAsset : public Asset {
   std::shared_ptr<SkeletonJson> reader_;
 };
 
-// The atlas text of docs/skeleton-atlas-format.md.
-Asset* DecodeSkeletonAtlas(std::string_view text, const std::string& path, std::string& error);
+// The atlas text of docs/skeleton-atlas-format.md; page images found beside it through `load` are kept.
+Asset* DecodeSkeletonAtlas(std::string_view text, const std::string& path, const AssetLookup& load, std::string& error);
 // A skeleton file's JSON; the atlases it names ("atlases": paths beside it in the same bundle) are
 // loaded through `load` and given to the reader first.
 Asset* DecodeSkeletonData(std::string_view json, const std::string& path, const AssetLookup& load, std::string& error);

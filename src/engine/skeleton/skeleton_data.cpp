@@ -34,6 +34,10 @@ Animation* SkeletonData::FindAnimation(std::string_view n) const {
   return nullptr;
 }
 
+bool SkeletonData::HasMerged(std::string_view package) const {
+  return std::find(mergedPackages.begin(), mergedPackages.end(), package) != mergedPackages.end();
+}
+
 void SkeletonData::TrimSkins() {
   std::erase(skins, nullptr);
   skins.shrink_to_fit();

@@ -58,6 +58,10 @@ class SkeletonData {
   Animation* FindAnimation(std::string_view name) const;
   // Drops empty places from the skins list (after merging part packages).
   void TrimSkins();
+  // Part packages merged into this data, by name: every skeleton of the data shares them, so a package
+  // is merged once per data, never once per character.
+  std::vector<std::string> mergedPackages;
+  bool HasMerged(std::string_view package) const;
   // Bumped whenever animations or skins change after reading, so animation states re-resolve.
   int revision = 0;
 };

@@ -37,8 +37,8 @@ Asset* DecodeSkeleton(const EntryBytes& entry, const std::string& path, const As
                                               path, load, error);
 }
 
-Asset* DecodeAtlas(const EntryBytes& entry, const std::string& path, const AssetLookup&, std::string& error) {
-  return engine::skeleton::DecodeSkeletonAtlas(entry.bytes, path, error);
+Asset* DecodeAtlas(const EntryBytes& entry, const std::string& path, const AssetLookup& load, std::string& error) {
+  return engine::skeleton::DecodeSkeletonAtlas(entry.bytes, path, load, error);
 }
 
 Bytes Pack(const nlohmann::json& j) {
