@@ -35,6 +35,8 @@ class SkeletonJson {
   // for ResolveLinkedMeshes. The skin is returned, not added to the data.
   std::shared_ptr<Skin> ReadSkin(const nlohmann::json& skin, SkeletonData& data);
   void ResolveLinkedMeshes(SkeletonData& data);
+  // Forgets linked meshes collected by a skin that failed to build.
+  void DiscardLinkedMeshes() { linked_.clear(); }
   // Deform timelines (per skin, slot and attachment) added to the animation `animation` of `data`,
   // extending its duration to the last key. A skin the data lacks is skipped with a warning
   // "[deform] Skin not found: NAME"; a missing slot or attachment throws.

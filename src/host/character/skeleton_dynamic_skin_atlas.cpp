@@ -112,6 +112,7 @@ void SkeletonDynamicSkinAtlas::MergeSkinAtlas(const std::string& name, const Pac
         if (auto* state = SkeletonSkinUtil::GetAnimationState(sk)) state->AnimationsChanged();
       }
     } catch (const std::exception& e) {
+      reader.DiscardLinkedMeshes();
       engine::Log::Error("SkeletonDynamicSkinAtlas: part package " + name + " (" + KeyOf(name) + ") not merged: " + e.what());
     }
   } else if (package && sk && sk->data() && sk->data()->HasMerged(name)) {
