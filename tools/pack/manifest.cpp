@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/assets/asset_type.h"
+#include "engine/assets/asset_type_registry.h"
 #include "engine/assets/package.h"
 
 namespace hearth::pack {
@@ -79,6 +80,7 @@ std::optional<int> AssetTypeOfFile(const std::string& path) {
   };
   for (auto& [e, t] : kTypes)
     if (ext == e) return static_cast<int>(t);
+  if (auto* r = engine::RegisteredAssetTypeForEnding(ext)) return static_cast<int>(r->type);
   return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/asset_type_registry.h"
 #include "engine/assets/audio_clip.h"
 #include "engine/assets/material.h"
 #include "engine/assets/texture.h"
@@ -260,6 +261,13 @@ Asset* DecodeAsset(AssetType type, const EntryBytes& entry, const std::string& p
   Asset* asset = nullptr;
   bool ok = true;
   const std::string_view bytes = entry.bytes;
+  if (const AssetTypeRegistration* r = RegisteredAssetType(type)) {
+    asset = r->decode(entry, path, load, error);
+    if (!asset) return nullptr;
+    asset->SetPath(path);
+    if (asset->name().empty()) asset->SetName(Stem(path));
+    return asset;
+  }
   switch (type) {
     case AssetType::Text:
       asset = entry.owner ? new TextAsset(entry.owner, bytes) : new TextAsset(std::string(bytes));

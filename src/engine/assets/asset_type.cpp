@@ -1,6 +1,8 @@
 #include "engine/assets/asset_type.h"
 
 #include <array>
+
+#include "engine/assets/asset_type_registry.h"
 #include <utility>
 
 namespace engine {
@@ -28,7 +30,7 @@ constexpr std::array<std::pair<ResultType, std::string_view>, 17> kNames{{
 
 bool IsAssetKind(ResultType t) {
   auto v = static_cast<uint32_t>(t);
-  return v >= 1 && v <= 10;
+  return (v >= 1 && v <= 10) || RegisteredAssetType(static_cast<AssetType>(v));
 }
 
 }  // namespace
@@ -36,12 +38,14 @@ bool IsAssetKind(ResultType t) {
 std::string_view ResultTypeName(ResultType type) {
   for (auto& [t, n] : kNames)
     if (t == type) return n;
+  if (auto* r = RegisteredAssetType(static_cast<AssetType>(type))) return r->name;
   return "Object";
 }
 
 std::optional<ResultType> ResultTypeFromName(std::string_view name) {
   for (auto& [t, n] : kNames)
     if (n == name) return t;
+  if (auto* r = RegisteredAssetTypeNamed(name)) return static_cast<ResultType>(r->type);
   return std::nullopt;
 }
 

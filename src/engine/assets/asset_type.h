@@ -19,6 +19,10 @@ enum class AssetType : uint32_t {
   Data = 8,         // DataAsset: JSON
   Font = 9,         // Font: the font file and its family
   Scene = 10,       // SceneAsset: a named set of root templates
+  // Registered beside their code (asset_type_registry.h):
+  SkeletonData = 11,   // SkeletonDataAsset: a skeleton file and the reader kept with it
+  SkeletonAtlas = 12,  // SkeletonAtlasAsset: a skeleton's texture atlas
+  SkinPackage = 13,    // SkeletonJsonDataSplit: skins and deform keys a character takes later
 };
 
 // What a load asks for. Asset kinds share their numbers with AssetType; the others are results of
@@ -35,6 +39,9 @@ enum class ResultType : uint32_t {
   Data = 8,
   Font = 9,
   Scene = 10,
+  SkeletonData = 11,
+  SkeletonAtlas = 12,
+  SkinPackage = 13,
   Bundle = 100,           // a BundleResource
   String = 101,           // plain text (std::string)
   Json = 102,             // nlohmann::json
