@@ -90,7 +90,7 @@ TEST_F(FrameLoop, SubsystemHooksRunInTheirNamedOrder) {
     return out;
   };
   EXPECT_EQ(names(FramePhase::Pump), (std::vector<std::string>{"network", "native", "catalog"}));
-  EXPECT_EQ(names(FramePhase::Animate), (std::vector<std::string>{"animation", "animator", "tweens", "particles", "audio"}));
+  EXPECT_EQ(names(FramePhase::Animate), (std::vector<std::string>{"timeline", "animation", "animator", "tweens", "particles", "audio"}));
   EXPECT_EQ(names(FramePhase::FrameEnd), (std::vector<std::string>{"analytics"}));
 }
 
