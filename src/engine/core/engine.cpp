@@ -31,6 +31,8 @@ DefaultHook::DefaultHook(FramePhase phase, HookRank rank, const char* name, void
 }
 
 Engine::Engine(EngineOptions options) : options_(options), previous_(g_engine) {
+  static long long s_serial = 0;
+  serial_ = ++s_serial;
   g_engine = this;
   Time::Reset();
   Input::Reset();

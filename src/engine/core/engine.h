@@ -13,10 +13,14 @@ enum class FramePhase { Pump, Animate, Render, FrameEnd };
 
 // Where a hook runs inside its phase, lowest first; hooks of one rank run in the order added. The pump
 // phase moves the network's transfers first, so that the native layer's answers and the catalog's
-// operations see this frame's completions, then the window's events; the animate phase advances clips
-// before the mixer, so that sounds an animation starts are heard in the same frame.
-// The physics rank moves 2D bodies and reports their contacts after the animation has placed things.
-enum class HookRank { Network, Native, Catalog, Window, Animation, Audio, Capture, Analytics, Physics, Default };
+// operations see this frame's completions, then the window's events; the animate phase runs timelines
+// (which set clips and send signals), then clips, animators, tweens and particles, then moves 2D bodies
+// and reports their contacts once everything has been placed, all before the mixer, so that sounds an
+// animation starts are heard in the same frame.
+enum class HookRank {
+  Network, Native, Catalog, Window, Timeline, Animation, Animator, Tween, Particles, Physics, Audio, Capture,
+  Analytics, Default
+};
 
 struct EngineOptions {
   double frameTime = 1.0 / 60.0;  // fixed step of headless runs
@@ -41,6 +45,8 @@ class Engine {
 
   World& world() { return world_; }
   const EngineOptions& options() const { return options_; }
+  // Process-unique, so state kept per engine tells a new engine from an old one at the same address.
+  long long serial() const { return serial_; }
 
   // Hooks run at their phase every frame, by rank, then in the order added. Returns an id for RemoveHook.
   int AddHook(FramePhase phase, HookRank rank, const char* name, std::function<void()> hook);
@@ -69,6 +75,7 @@ class Engine {
   };
   void Insert(Hook hook);
   EngineOptions options_;
+  long long serial_ = 0;
   World world_;
   std::vector<Hook> hooks_;
   std::vector<Hook> added_;  // added while hooks run: placed when they are done
