@@ -123,7 +123,7 @@ TEST(ExecCommand, PackedScriptBundleThroughTheResourceManager) {
   };
   auto r = run(dir.str() + "/out/package");
   EXPECT_EQ(r.exitCode, 3) << r.output;  // the sample game runs until the frame limit
-  EXPECT_NE(r.output.find("preload lua file 2 successed, 0 failed!"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("preload lua file 3 successed, 0 failed!"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("sample game: Awake, pets Cat\nsample game: Init\n"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("sample game: Update x3"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("sample game: Init", r.output.find("sample game: Init") + 1), std::string::npos);

@@ -76,7 +76,7 @@ std::optional<int> AssetTypeOfFile(const std::string& path) {
       {"mat", AssetType::Material},     {"wav", AssetType::AudioClip},     {"ogg", AssetType::AudioClip},
       {"flac", AssetType::AudioClip},   {"mp3", AssetType::AudioClip},     {"prefab", AssetType::Template},   {"json", AssetType::Data},
       {"asset", AssetType::Data},       {"ttf", AssetType::Font},          {"otf", AssetType::Font},
-      {"scene", AssetType::Scene},
+      {"scene", AssetType::Scene},      {"dtree", AssetType::Data},
   };
   for (auto& [e, t] : kTypes)
     if (ext == e) return static_cast<int>(t);
@@ -185,6 +185,25 @@ bool ParseManifest(std::string_view text, Manifest& out, std::string& error) {
       return false;
     }
     spec.packaged = b.value("packaged", false);
+    if (b.contains("direct") && !b["direct"].is_boolean()) {
+      error = where + " (" + spec.name + "): \"direct\" is true or false";
+      return false;
+    }
+    spec.direct = b.value("direct", false);
+    if (b.contains("dependencies")) {
+      if (!spec.direct || !b["dependencies"].is_array()) {
+        error = where + " (" + spec.name + "): \"dependencies\" is a list of direct bundle names, for a direct bundle";
+        return false;
+      }
+      for (auto& d : b["dependencies"]) {
+        if (!d.is_string() || !engine::IsContainedRelativePath(d.get<std::string>()) ||
+            d.get<std::string>().find('/') != std::string::npos) {
+          error = where + " (" + spec.name + "): every dependency is a bundle name such as \"res_ui_common.pkg\"";
+          return false;
+        }
+        spec.dependencies.push_back(d.get<std::string>());
+      }
+    }
     out.bundles.push_back(std::move(spec));
   }
   return true;

@@ -11,6 +11,10 @@ struct BundleSpec {
   std::string name;  // file name, always ending in ".bundle"
   std::vector<std::string> assets;  // glob patterns under Assets/
   bool packaged = false;
+  // Direct bundles: one bundle per folder, named by the folder, loaded by file without the catalog; the
+  // names of other direct bundles each of them depends on.
+  bool direct = false;
+  std::vector<std::string> dependencies;
 };
 
 struct Manifest {

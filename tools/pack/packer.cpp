@@ -18,7 +18,10 @@
 #include "engine/assets/provider.h"
 #include "engine/assets/runtime_settings.h"
 #include "engine/core/atomic_file.h"
+#include "engine/dialogue/tree_json.h"
 #include "host/common/build_settings.h"
+#include "host/res/assets_bundle_manager.h"
+#include "host/res/bundle_manifest.h"
 #include "host/net/lzma_sdk.h"
 #include "host/net/md5.h"
 #include "pack/manifest.h"
@@ -132,6 +135,66 @@ std::string InBundle(const std::string& name, const std::string& why) {
   return "bundle " + name + ": " + why;
 }
 
+// Entries that must be more than loadable: dialogue trees read and pass their checks.
+void CheckContent(engine::Bundle& bundle, const std::string& bundleName, const std::string& path) {
+  if (!path.ends_with(".dtree")) return;
+  std::string why;
+  auto* data = dynamic_cast<engine::DataAsset*>(bundle.LoadAsset(path, engine::ResultType::Any, why));
+  if (!data) throw std::runtime_error(InBundle(bundleName, path + ": " + why));
+  auto tree = engine::dialogue::ReadDialogueTree(data->data(), why);
+  if (!tree) throw std::runtime_error(InBundle(bundleName, path + ": not a dialogue tree: " + why));
+  auto problems = engine::dialogue::ValidateDialogueTree(*tree);
+  if (!problems.empty()) throw std::runtime_error(InBundle(bundleName, path + ": " + problems.front()));
+}
+
+// A direct bundle: the assets of one folder, named by it (docs/direct-bundles.md).
+struct DirectBundle {
+  const BundleSpec* spec = nullptr;
+  std::vector<std::pair<std::string, engine::AssetType>> assets;
+  std::string bytes;
+};
+
+// Builds every direct bundle (checking that its assets load) and, last, the root bundle "AssetBundles"
+// holding their manifest "AssetBundleManifest". Each entry is (file name, bytes).
+std::vector<std::pair<std::string, std::string>> BuildDirect(std::map<std::string, DirectBundle>& direct,
+                                                              const std::function<std::string(const std::string&)>& read) {
+  std::vector<std::pair<std::string, std::string>> files;
+  if (direct.empty()) return files;
+  nlohmann::json bundles = nlohmann::json::object();
+  for (auto& [name, d] : direct) {
+    nlohmann::json deps = nlohmann::json::array();
+    for (auto& dep : d.spec->dependencies) {
+      if (!direct.count(dep))
+        throw std::runtime_error("bundle " + d.spec->name + ": the dependency " + dep + " is not a direct bundle of this tree");
+      if (dep != name) deps.push_back(dep);
+    }
+    bundles[name] = {{"dependencies", deps}};
+  }
+  const nlohmann::json manifest = {{"bundles", bundles}};
+  std::string why;
+  auto checked = Common::Utils::BundleManifest::FromJson(manifest, why);
+  if (!checked) throw std::runtime_error("direct bundles: " + why);
+  for (auto& [name, d] : direct) {
+    checked->GetAllDependencies(name, why);
+    if (!why.empty()) throw std::runtime_error("direct bundle " + name + ": " + why);
+    engine::BundleWriter w;
+    for (auto& [path, type] : d.assets) w.Add(path, type, read(path));
+    d.bytes = w.Build();
+    auto file = engine::BundleFile::FromMemory(d.bytes, 0, why);
+    if (!file) throw std::runtime_error(InBundle(name, why));
+    engine::Bundle check(std::move(file), name);
+    for (auto& [path, type] : d.assets) {
+      if (!check.LoadAsset(path, engine::ResultType::Any, why)) throw std::runtime_error(InBundle(name, why));
+      CheckContent(check, name, path);
+    }
+    files.emplace_back(name, d.bytes);
+  }
+  engine::BundleWriter root;
+  root.Add(std::string("Assets/") + Common::Utils::AssetsBundleManager::kManifestAsset, engine::AssetType::Data, manifest.dump(1));
+  files.emplace_back(Common::Utils::AssetsBundleManager::kRootBundle, root.Build());
+  return files;
+}
+
 }  // namespace
 
 void Pack(const PackOptions& o, const std::function<void(const std::string&)>& progress) {
@@ -174,6 +237,7 @@ void Pack(const PackOptions& o, const std::function<void(const std::string&)>& p
   // Which bundle each asset goes to.
   std::map<std::string, const BundleSpec*> owner;
   std::vector<BuiltBundle> built;
+  std::map<std::string, DirectBundle> direct;  // by bundle name
   for (auto& spec : m.bundles) {
     BuiltBundle b{&spec, {}, {}, 0, {}};
     for (auto& glob : spec.assets) {
@@ -187,11 +251,21 @@ void Pack(const PackOptions& o, const std::function<void(const std::string&)>& p
         if (!fresh) continue;
         auto type = AssetTypeOfFile(k);
         if (!type) throw std::runtime_error(k + " has an unknown type (see docs/content-source.md for the file kinds)");
+        if (spec.direct) {
+          if (k == kScriptBundleKey) throw std::runtime_error(std::string(kScriptBundleKey) + " cannot go into a direct bundle");
+          const std::string name = Common::Utils::AssetsBundleManager::_GenerateAssetBundleName(k);
+          DirectBundle& d = direct[name];
+          if (d.spec && d.spec != &spec)
+            throw std::runtime_error("the direct bundles " + d.spec->name + " and " + spec.name + " both hold the folder bundle " + name);
+          d.spec = &spec;
+          d.assets.push_back({k, static_cast<engine::AssetType>(*type)});
+          continue;
+        }
         b.assets.push_back({k, static_cast<engine::AssetType>(*type)});
       }
       if (!any) throw std::runtime_error("bundle " + spec.name + ": the pattern " + glob + " matches nothing");
     }
-    built.push_back(std::move(b));
+    if (!spec.direct) built.push_back(std::move(b));
   }
   if (!owner.count(kScriptBundleKey)) throw std::runtime_error(std::string("no bundle's patterns cover the script bundle ") + kScriptBundleKey);
   for (auto& k : keys)
@@ -211,11 +285,15 @@ void Pack(const PackOptions& o, const std::function<void(const std::string&)>& p
     auto file = engine::BundleFile::FromMemory(b.bytes, 0, why);
     if (!file) throw std::runtime_error(InBundle(b.spec->name, why));
     engine::Bundle check(std::move(file), b.spec->name);
-    for (auto& [path, type] : b.assets)
+    for (auto& [path, type] : b.assets) {
       if (!check.LoadAsset(path, engine::ResultType::Any, why)) throw std::runtime_error(InBundle(b.spec->name, why));
+      CheckContent(check, b.spec->name, path);
+    }
     b.hash = Common::Utils::MD5::OfText(b.bytes);
     b.crc = engine::Crc32(b.bytes);
   }
+
+  auto directFiles = BuildDirect(direct, [&](const std::string& path) { return Read(src / path); });
 
   if (!o.previous.empty()) {
     fs::path oldCdn;
@@ -252,6 +330,17 @@ void Pack(const PackOptions& o, const std::function<void(const std::string&)>& p
       if (b.spec->packaged) Write(pkg / "aa" / b.spec->name, b.bytes);
       progress("pack: " + b.spec->name + ": " + std::to_string(b.assets.size()) + " assets, " +
                std::to_string(b.bytes.size()) + " bytes, hash " + b.hash + (b.spec->packaged ? ", packaged" : ""));
+    }
+    // Direct bundles: in the package's assets folder (the packaged ones and the root), and all of them
+    // beside the remote bundles on the content server.
+    for (auto& [name, bytes] : directFiles) {
+      auto it = direct.find(name);
+      const bool packaged = it == direct.end() || it->second.spec->packaged;
+      Write(cdn / Common::Utils::AssetsBundleManager::kPackageFolder / name, bytes);
+      if (packaged) Write(pkg / Common::Utils::AssetsBundleManager::kPackageFolder / name, bytes);
+      progress("pack: direct " + name + ": " + (it == direct.end() ? std::string("the manifest of ") + std::to_string(direct.size()) + " bundles"
+                                                                       : std::to_string(it->second.assets.size()) + " assets") +
+               ", " + std::to_string(bytes.size()) + " bytes" + (packaged ? ", packaged" : ""));
     }
     std::string localCatalog = Catalog(packaged, std::string("{") + engine::Catalog::kRuntimePathProperty + "}", "catalog").dump(1);
     std::string remoteCatalog = Catalog(all, m.remoteLoadPath, "catalog_" + n).dump(1);

@@ -2,6 +2,7 @@
 -- Init once and Update every frame. It builds the room screen from its template, says where the bed
 -- is, and reacts to a tap on it.
 local Pets = require("Game.Pets")
+local PetTalk = require("Game.PetTalk")
 local R = Common.Utils.ResManager.Instance
 local Host = Common.Utils.LuaManager.Instance
 
@@ -46,6 +47,8 @@ local function buildRoom(screen)
     Host:DispathcLuaEvent("ROOM_TAPPED", taps)
   end)
   Host:DispathcLuaEvent("ROOM_READY")
+  -- Then a word with the pet: the first option offered (the treat when the pet is not yet in the mood).
+  PetTalk.Start(screen.transform, function(indices, texts) return indices[1] end)
 end
 
 function Awake()

@@ -12,6 +12,8 @@
 #include "host/platform/sdk_manager.h"
 #include "host/res/res_manager.h"
 #include "host/script/lua_manager.h"
+#include "host/widgets/dialogue_statements.h"
+#include "host/boot/localization_manager.h"
 
 namespace Game {
 
@@ -47,6 +49,11 @@ void ConnectBootLinks() {
   // retry prompt.
   auto& splash = UpdateView::links();
   splash.afterLogo = [] { GameAuthView::Execute(); };
+
+  // Dialogue statements localise their text keys through the localised texts.
+  Common::UI::DialogueLocalization::links().localize = [](const std::string& textID) {
+    return LocalizationManager::Instance()->GetValue(textID);
+  };
 
   auto& launcher = GameLauncher::links();
   if (!launcher.quit) launcher.quit = [] { engine::Application::Quit(); };
