@@ -90,7 +90,7 @@ TEST_F(FrameLoop, SubsystemHooksRunInTheirNamedOrder) {
     return out;
   };
   EXPECT_EQ(names(FramePhase::Pump), (std::vector<std::string>{"network", "native", "catalog"}));
-  EXPECT_EQ(names(FramePhase::Animate), (std::vector<std::string>{"timeline", "animation", "animator", "tweens", "particles",
+  EXPECT_EQ(names(FramePhase::Animate), (std::vector<std::string>{"timeline", "animation", "skeleton", "animator", "tweens", "particles",
                                                                   "physics2d contacts", "audio"}));
   EXPECT_EQ(names(FramePhase::FrameEnd), (std::vector<std::string>{"analytics"}));
 }

@@ -31,7 +31,7 @@ TEST(TilemapTemplate, RowsBecomeCellsTopRowFirst) {
                              {"W", {{"flags", 3}}}}},
                 {"rows", {"F.W", "FF "}}};
   std::string error;
-  SceneObject* room = Template::Instantiate(RoomTemplate(cells), nullptr, &error);
+  SceneObject* room = Template::Instantiate(RoomTemplate(cells), nullptr, error);
   ASSERT_NE(room, nullptr) << error;
   auto* map = room->transform()->Find("floor")->sceneObject()->GetComponent<Tilemap>();
   ASSERT_NE(map, nullptr);
@@ -74,7 +74,7 @@ TEST(TilemapTemplate, MalformedCellsAreRefusedWithAClearLine) {
   };
   for (const auto& c : cases) {
     std::string error;
-    EXPECT_EQ(Template::Instantiate(RoomTemplate(c.cells), nullptr, &error), nullptr) << c.cells.dump();
+    EXPECT_EQ(Template::Instantiate(RoomTemplate(c.cells), nullptr, error), nullptr) << c.cells.dump();
     EXPECT_NE(error.find("field \"cells\""), std::string::npos) << error;
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
   }

@@ -20,7 +20,7 @@ class TweenAnimationTest : public ::testing::Test {
  protected:
   SceneObject* Build(const char* json) {
     std::string error;
-    SceneObject* o = Template::Instantiate(nlohmann::json::parse(json), nullptr, &error);
+    SceneObject* o = Template::Instantiate(nlohmann::json::parse(json), nullptr, error);
     EXPECT_TRUE(o) << error;
     return o;
   }
