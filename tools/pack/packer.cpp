@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/assets/asset_types.h"
 #include "engine/assets/bundle.h"
 #include "engine/assets/bundle_file.h"
 #include "engine/assets/catalog.h"
@@ -116,8 +117,9 @@ json Catalog(const std::vector<const BuiltBundle*>& bundles, const std::string& 
     auto bl = BundleLocation(*b, idBase);
     entries.push_back({{b->primaryKey()}, bl});
     for (auto& [path, type] : b->assets) {
-      const char* provider = type == engine::AssetType::Scene ? engine::providers::kScene : engine::providers::kBundledAsset;
-      entries.push_back({{path}, std::make_shared<engine::Location>(path, path, provider, static_cast<engine::ResultType>(type),
+      const engine::AssetTypeInfo* info = engine::asset_types::ByNumber(type);
+      const std::string provider = info ? info->provider : engine::providers::kBundledAsset;
+      entries.push_back({{path}, std::make_shared<engine::Location>(path, path, provider, engine::AsResult(type),
                                                                     std::vector<engine::LocationPtr>{bl})});
     }
   }
@@ -187,7 +189,7 @@ void Pack(const PackOptions& o, const std::function<void(const std::string&)>& p
         if (!fresh) continue;
         auto type = AssetTypeOfFile(k);
         if (!type) throw std::runtime_error(k + " has an unknown type (see docs/content-source.md for the file kinds)");
-        b.assets.push_back({k, static_cast<engine::AssetType>(*type)});
+        b.assets.push_back({k, *type});
       }
       if (!any) throw std::runtime_error("bundle " + spec.name + ": the pattern " + glob + " matches nothing");
     }
