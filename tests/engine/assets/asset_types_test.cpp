@@ -163,6 +163,24 @@ TEST(AssetTypes, EveryScriptClassIsTheLuaClassOfItsCppType) {
   }
 }
 
+TEST(AssetTypes, TheScriptReferenceNamesTheAssetTypeOfEachAssetClass) {
+  hearth::test::CommandResult r = hearth::test::RunCommand(std::string(HEARTH_BINARY) + " api");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  for (const AssetTypeInfo* info : asset_types::All()) {
+    if (info->scriptClass.empty()) continue;
+    SCOPED_TRACE(info->name);
+    const size_t at = r.output.find("## " + info->scriptClass + "\n");
+    ASSERT_NE(at, std::string::npos);
+    const size_t kind = r.output.find("Kind:", at);  // the class's first line after its heading
+    ASSERT_NE(kind, std::string::npos);
+    const std::string line = r.output.substr(kind, r.output.find('\n', kind) - kind);
+    EXPECT_NE(line.find("Asset type `" + info->name + "` (number " + std::to_string(static_cast<unsigned>(info->number)) +
+                        " in bundles; files ." + info->endings.front()),
+              std::string::npos)
+        << line;
+  }
+}
+
 TEST(AssetTypes, ATakenNumberNameEndingOrClassIsRefusedAndNothingIsAdded) {
   auto fresh = [] {
     return AssetTypeInfo{.number = AssetType{77}, .name = "Fresh", .endings = {"fresh"}, .decode = DecodeNothing};
