@@ -123,15 +123,15 @@ Asset* Bundle::LoadAsset(const std::string& path, ResultType wanted, std::string
     // Another result the type also answers (a texture asked for as a sprite), made once.
     for (auto& s : extra_)
       if (s && s->path() == path && AsResult(s->type()) == wanted) return s.get();
-    const AssetTypeInfo* info = asset_types::ByNumber(asset->type());
-    for (const AssetTypeInfo::Answer& a : info ? info->alsoAnswers : std::vector<AssetTypeInfo::Answer>{}) {
-      if (a.wanted != wanted) continue;
-      std::unique_ptr<Asset> made = a.make(*asset);
-      if (!made) break;
-      made->SetPath(path);
-      extra_.emplace_back(made.get());
-      return made.release();
-    }
+    if (const AssetTypeInfo* info = asset_types::ByNumber(asset->type()))
+      for (const AssetTypeInfo::Answer& a : info->alsoAnswers) {
+        if (a.wanted != wanted) continue;
+        std::unique_ptr<Asset> made = a.make(*asset);
+        if (!made) break;
+        made->SetPath(path);
+        extra_.emplace_back(made.get());
+        return made.release();
+      }
     error = path + ": its " + std::string(AssetTypeName(asset->type())) + " made no " + std::string(ResultTypeName(wanted));
     return nullptr;
   }
