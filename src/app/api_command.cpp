@@ -7,6 +7,7 @@
 #include "app/api_luals.h"
 #include "app/api_types.h"
 #include "app/command_registry.h"
+#include "engine/assets/asset_types.h"
 #include "engine/core/reflect.h"
 
 namespace hearth::app {
@@ -18,7 +19,8 @@ const char* kHelp =
     "usage: hearth api [--luals DIR]\n\n"
     "Prints the script interface as Markdown: every class scripts can reach, its base, constructors,\n"
     "methods and static functions with their parameter and result kinds, properties and fields (read\n"
-    "only, or read and write) and enums, generated from the registry the binding is built from.\n\n"
+    "only, or read and write) and enums, generated from the registry the binding is built from; an\n"
+    "asset class also names its asset type, its number in bundles and its file endings.\n\n"
     "--luals DIR  writes type stubs for the Lua language server instead: DIR/<Class.Name>.lua for every\n"
     "             class (---@class, ---@field, ---@param, ---@return) and DIR/_namespaces.lua; add DIR\n"
     "             to the language server's workspace.library so editors complete and check host calls.\n\n"
@@ -88,6 +90,12 @@ void PrintReference() {
     std::printf("Kind: %s.", KindName(c->kind));
     if (c->base) std::printf(" Base: `%s`.", c->base->fullName.c_str());
     if (c->addComponent) std::printf(" Can be added as a component.");
+    if (const engine::AssetTypeInfo* t = engine::asset_types::ByCppType(c->type)) {
+      // From the type's registration: what loads name it by and the files it is made from.
+      std::printf(" Asset type `%s` (number %u in bundles", t->name.c_str(), static_cast<unsigned>(t->number));
+      for (size_t i = 0; i < t->endings.size(); ++i) std::printf("%s.%s", i ? ", " : "; files ", t->endings[i].c_str());
+      std::printf(").");
+    }
     std::puts("\n");
     if (c->constructor) {
       std::puts("Constructors:\n");

@@ -56,8 +56,8 @@ void Check(bool ok) {
 
 void Decode(AssetType type, std::string_view bytes) {
   std::string error;
-  std::unique_ptr<engine::Asset> asset(
-      engine::DecodeAsset(type, engine::EntryBytes{bytes, nullptr}, "Assets/fuzz.asset", Lookup, error));
+  std::unique_ptr<engine::Asset> asset =
+      engine::DecodeAsset(type, engine::EntryBytes{bytes, nullptr}, "Assets/fuzz.asset", Lookup, error);
   if (!asset) {
     Check(!error.empty());  // a refusal always says why
     return;

@@ -8,8 +8,7 @@
 #include <sstream>
 #include <vector>
 
-#include "engine/assets/asset_type.h"
-#include "engine/assets/asset_type_registry.h"
+#include "engine/assets/asset_types.h"
 #include "engine/assets/package.h"
 
 namespace hearth::pack {
@@ -65,23 +64,10 @@ bool GlobMatch(std::string_view pattern, std::string_view path) {
   return at[n] != 0;
 }
 
-std::optional<int> AssetTypeOfFile(const std::string& path) {
-  using engine::AssetType;
-  size_t dot = path.rfind('.');
-  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return std::nullopt;
-  std::string ext = path.substr(dot + 1);
-  static const std::pair<const char*, AssetType> kTypes[] = {
-      {"txt", AssetType::Text},         {"bytes", AssetType::Text},        {"csv", AssetType::Text},
-      {"png", AssetType::Texture},      {"sprite", AssetType::Sprite},     {"spriteatlas", AssetType::SpriteAtlas},
-      {"mat", AssetType::Material},     {"wav", AssetType::AudioClip},     {"ogg", AssetType::AudioClip},
-      {"flac", AssetType::AudioClip},   {"mp3", AssetType::AudioClip},     {"prefab", AssetType::Template},   {"json", AssetType::Data},
-      {"asset", AssetType::Data},       {"ttf", AssetType::Font},          {"otf", AssetType::Font},
-      {"scene", AssetType::Scene},      {"dtree", AssetType::Data},
-  };
-  for (auto& [e, t] : kTypes)
-    if (ext == e) return static_cast<int>(t);
-  if (auto* r = engine::RegisteredAssetTypeForEnding(ext)) return static_cast<int>(r->type);
-  return std::nullopt;
+std::optional<engine::AssetType> AssetTypeOfFile(const std::string& path) {
+  const engine::AssetTypeInfo* info = engine::asset_types::ByEnding(engine::asset_types::EndingOf(path));
+  if (!info) return std::nullopt;
+  return info->number;
 }
 
 namespace {

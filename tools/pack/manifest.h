@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/assets/asset_type.h"
+
 namespace hearth::pack {
 
 struct BundleSpec {
@@ -36,7 +38,8 @@ bool ParseManifest(std::string_view text, Manifest& out, std::string& error);
 // every other character stands for itself. Time is at most pattern length x path length.
 bool GlobMatch(std::string_view pattern, std::string_view path);
 
-// The asset type of a file by its extension, or nothing.
-std::optional<int> AssetTypeOfFile(const std::string& path);
+// The asset type of a file by its ending, as the types registered them (engine/assets/asset_types.h),
+// or nothing.
+std::optional<engine::AssetType> AssetTypeOfFile(const std::string& path);
 
 }  // namespace hearth::pack

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/assets/asset_types.h"
 #include "engine/assets/bundle.h"
 #include "engine/assets/bundle_file.h"
 #include "engine/assets/catalog.h"
@@ -119,8 +120,9 @@ json Catalog(const std::vector<const BuiltBundle*>& bundles, const std::string& 
     auto bl = BundleLocation(*b, idBase);
     entries.push_back({{b->primaryKey()}, bl});
     for (auto& [path, type] : b->assets) {
-      const char* provider = type == engine::AssetType::Scene ? engine::providers::kScene : engine::providers::kBundledAsset;
-      entries.push_back({{path}, std::make_shared<engine::Location>(path, path, provider, static_cast<engine::ResultType>(type),
+      const engine::AssetTypeInfo* info = engine::asset_types::ByNumber(type);
+      const std::string provider = info ? info->provider : engine::providers::kBundledAsset;
+      entries.push_back({{path}, std::make_shared<engine::Location>(path, path, provider, engine::AsResult(type),
                                                                     std::vector<engine::LocationPtr>{bl})});
     }
   }
@@ -258,10 +260,10 @@ void Pack(const PackOptions& o, const std::function<void(const std::string&)>& p
           if (d.spec && d.spec != &spec)
             throw std::runtime_error("the direct bundles " + d.spec->name + " and " + spec.name + " both hold the folder bundle " + name);
           d.spec = &spec;
-          d.assets.push_back({k, static_cast<engine::AssetType>(*type)});
+          d.assets.push_back({k, *type});
           continue;
         }
-        b.assets.push_back({k, static_cast<engine::AssetType>(*type)});
+        b.assets.push_back({k, *type});
       }
       if (!any) throw std::runtime_error("bundle " + spec.name + ": the pattern " + glob + " matches nothing");
     }

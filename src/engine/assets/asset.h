@@ -68,6 +68,9 @@ class Font : public Asset {
   std::string family_;
 };
 
+// The family name from a TrueType/OpenType name table; empty when there is none.
+std::string FontFamilyName(const std::string& fontBytes);
+
 // An object template (docs/template-format.md) loaded as an asset; instantiating builds a scene object.
 class TemplateAsset : public Asset {
  public:

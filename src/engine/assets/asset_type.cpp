@@ -1,25 +1,17 @@
 #include "engine/assets/asset_type.h"
 
+#include <algorithm>
 #include <array>
-
-#include "engine/assets/asset_type_registry.h"
 #include <utility>
+
+#include "engine/assets/asset_types.h"
 
 namespace engine {
 namespace {
 
-constexpr std::array<std::pair<ResultType, std::string_view>, 17> kNames{{
+// The results that are not assets; asset types are named by their registrations.
+constexpr std::array<std::pair<ResultType, std::string_view>, 7> kOtherResults{{
     {ResultType::Any, "Object"},
-    {ResultType::Text, "Text"},
-    {ResultType::Texture, "Texture"},
-    {ResultType::Sprite, "Sprite"},
-    {ResultType::SpriteAtlas, "SpriteAtlas"},
-    {ResultType::Material, "Material"},
-    {ResultType::AudioClip, "AudioClip"},
-    {ResultType::Template, "Template"},
-    {ResultType::Data, "Data"},
-    {ResultType::Font, "Font"},
-    {ResultType::Scene, "Scene"},
     {ResultType::Bundle, "Bundle"},
     {ResultType::String, "String"},
     {ResultType::Json, "Json"},
@@ -28,39 +20,34 @@ constexpr std::array<std::pair<ResultType, std::string_view>, 17> kNames{{
     {ResultType::SceneInstance, "SceneInstance"},
 }};
 
-bool IsAssetKind(ResultType t) {
-  auto v = static_cast<uint32_t>(t);
-  return (v >= 1 && v <= 10) || RegisteredAssetType(static_cast<AssetType>(v));
-}
-
 }  // namespace
 
 std::string_view ResultTypeName(ResultType type) {
-  for (auto& [t, n] : kNames)
+  if (const AssetTypeInfo* info = asset_types::ByNumber(static_cast<AssetType>(type))) return info->name;
+  for (auto& [t, n] : kOtherResults)
     if (t == type) return n;
-  if (auto* r = RegisteredAssetType(static_cast<AssetType>(type))) return r->name;
   return "Object";
 }
 
 std::optional<ResultType> ResultTypeFromName(std::string_view name) {
-  for (auto& [t, n] : kNames)
+  if (const AssetTypeInfo* info = asset_types::ByName(name)) return AsResult(info->number);
+  for (auto& [t, n] : kOtherResults)
     if (n == name) return t;
-  if (auto* r = RegisteredAssetTypeNamed(name)) return static_cast<ResultType>(r->type);
   return std::nullopt;
 }
 
-std::string_view AssetTypeName(AssetType type) { return ResultTypeName(static_cast<ResultType>(type)); }
+std::string_view AssetTypeName(AssetType type) { return ResultTypeName(AsResult(type)); }
 
 std::optional<AssetType> AssetTypeFromName(std::string_view name) {
-  auto t = ResultTypeFromName(name);
-  if (!t || !IsAssetKind(*t)) return std::nullopt;
-  return static_cast<AssetType>(*t);
+  if (const AssetTypeInfo* info = asset_types::ByName(name)) return info->number;
+  return std::nullopt;
 }
 
 bool Answers(AssetType stored, ResultType wanted) {
-  if (wanted == ResultType::Any) return true;
-  if (static_cast<ResultType>(stored) == wanted) return true;
-  return stored == AssetType::Texture && wanted == ResultType::Sprite;
+  if (wanted == ResultType::Any || AsResult(stored) == wanted) return true;
+  const AssetTypeInfo* info = asset_types::ByNumber(stored);
+  return info && std::any_of(info->alsoAnswers.begin(), info->alsoAnswers.end(),
+                             [wanted](const AssetTypeInfo::Answer& a) { return a.wanted == wanted; });
 }
 
 }  // namespace engine

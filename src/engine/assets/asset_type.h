@@ -1,5 +1,6 @@
 #pragma once
-// The kinds of assets a bundle holds, and the result types a catalog load can ask for.
+// The stored numbers of the built-in asset types, and the result types a catalog load can ask for.
+// What each asset type is (name, endings, decoder, ...) is its registration (engine/assets/asset_types.h).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,7 +8,8 @@
 
 namespace engine {
 
-// Stored as a 32-bit number in a bundle's table of contents; never renumber.
+// Stored as a 32-bit number in a bundle's table of contents; never renumber. A type registered later
+// picks its own number (AssetType{11}); these name the built-in ones.
 enum class AssetType : uint32_t {
   Text = 1,         // TextAsset: text and bytes
   Texture = 2,      // Texture: PNG decoded to RGBA
@@ -19,14 +21,14 @@ enum class AssetType : uint32_t {
   Data = 8,         // DataAsset: JSON
   Font = 9,         // Font: the font file and its family
   Scene = 10,       // SceneAsset: a named set of root templates
-  // Registered beside their code (asset_type_registry.h):
+  // Registered beside their code (asset_types.h):
   SkeletonData = 11,   // SkeletonDataAsset: a skeleton file and the reader kept with it
   SkeletonAtlas = 12,  // SkeletonAtlasAsset: a skeleton's texture atlas
   SkinPackage = 13,    // SkeletonJsonDataSplit: skins and deform keys a character takes later
 };
 
-// What a load asks for. Asset kinds share their numbers with AssetType; the others are results of
-// providers that make no asset.
+// What a load asks for. Asset types share their numbers (1 to 99) with AssetType; the others are
+// results of providers that make no asset.
 enum class ResultType : uint32_t {
   Any = 0,  // any engine object
   Text = 1,
@@ -50,14 +52,16 @@ enum class ResultType : uint32_t {
   SceneInstance = 105,    // std::shared_ptr<SceneInstance>
 };
 
-// "Text", "Texture", ...: the names catalogs and docs use.
+constexpr ResultType AsResult(AssetType type) { return static_cast<ResultType>(type); }
+
+// "Text", "Texture", ...: the names catalogs and docs use (asset types by their registration).
 std::string_view AssetTypeName(AssetType type);
 std::optional<AssetType> AssetTypeFromName(std::string_view name);
 std::string_view ResultTypeName(ResultType type);
 std::optional<ResultType> ResultTypeFromName(std::string_view name);
 
-// True when an asset of `stored` kind can answer a load asking for `wanted` (Any takes all; a texture
-// also answers a sprite load with a sprite of the whole texture).
+// True when an asset of `stored` kind can answer a load asking for `wanted` (Any takes all; otherwise
+// its own type and what its registration also answers: a texture also answers a sprite load).
 bool Answers(AssetType stored, ResultType wanted);
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/assets/audio_clip.h"
 
+#include "engine/assets/asset_types.h"
 #include "engine/assets/sound_format.h"
 
 namespace engine {
@@ -27,5 +28,22 @@ AudioClip* AudioClip::Decode(std::string bytes, std::string& error) {
   }
   return new AudioClip(std::move(bytes), h.channels, h.rate, static_cast<long long>(h.frames));
 }
+
+namespace {
+
+std::unique_ptr<Asset> DecodeAudioClip(const AssetSource& src, std::string& error) {
+  return std::unique_ptr<Asset>(AudioClip::Decode(std::string(src.entry.bytes), error));
+}
+
+const AssetTypeRegistration kAudioClip{{
+    .number = AssetType::AudioClip,
+    .name = "AudioClip",
+    .endings = {"wav", "ogg", "flac", "mp3"},
+    .decode = DecodeAudioClip,
+    .cppType = typeid(AudioClip),
+    .scriptClass = "Engine.AudioClip",
+}};
+
+}  // namespace
 
 }  // namespace engine

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "engine/assets/asset_decode.h"
-#include "engine/assets/texture.h"
+#include "engine/assets/asset_types.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -105,30 +105,35 @@ Asset* Bundle::LoadAsset(const std::string& path, ResultType wanted, std::string
     loading.push_back(entry);
     const std::optional<std::string_view> bytes = file_->View(*entry, error);
     const bool read = bytes.has_value();
+    std::unique_ptr<Asset> decoded;
     if (read) {
       AssetLookup lookup = [this](const std::string& p, ResultType t, std::string& e) { return LoadAsset(p, t, e); };
-      asset = DecodeAsset(entry->type, EntryBytes{*bytes, file_->bytes()}, path, lookup, error);
-      if (asset && !error.empty()) error.clear();
+      decoded = DecodeAsset(entry->type, EntryBytes{*bytes, file_->bytes()}, path, lookup, error);
+      if (decoded && !error.empty()) error.clear();
     }
     loading.erase(std::find(loading.begin(), loading.end(), entry));
-    if (!asset) {
+    if (!decoded) {
       if (read) error = "bundle " + name() + ": " + path + ": " + error;
       return nullptr;
     }
+    asset = decoded.release();
     loaded_[path] = Ref<Asset>(asset);
   }
-  if (wanted == ResultType::Sprite && asset->type() == AssetType::Texture) {
-    // A texture asked for as a sprite: one sprite of the whole texture, made once.
+  if (wanted != ResultType::Any && AsResult(asset->type()) != wanted) {
+    // Another result the type also answers (a texture asked for as a sprite), made once.
     for (auto& s : extra_)
-      if (s && s->path() == path) return s.get();
-    auto* tex = static_cast<Texture*>(asset);
-    auto* sprite = new Sprite(Ref<Texture>(tex), Rect{0, 0, static_cast<float>(tex->width()),
-                                                      static_cast<float>(tex->height())},
-                              Vector2(0.5f, 0.5f), Vector4(), 100.f);
-    sprite->SetPath(path);
-    sprite->SetName(tex->name());
-    extra_.emplace_back(sprite);
-    return sprite;
+      if (s && s->path() == path && AsResult(s->type()) == wanted) return s.get();
+    if (const AssetTypeInfo* info = asset_types::ByNumber(asset->type()))
+      for (const AssetTypeInfo::Answer& a : info->alsoAnswers) {
+        if (a.wanted != wanted) continue;
+        std::unique_ptr<Asset> made = a.make(*asset);
+        if (!made) break;
+        made->SetPath(path);
+        extra_.emplace_back(made.get());
+        return made.release();
+      }
+    error = path + ": its " + std::string(AssetTypeName(asset->type())) + " made no " + std::string(ResultTypeName(wanted));
+    return nullptr;
   }
   return asset;
 }
@@ -136,11 +141,11 @@ Asset* Bundle::LoadAsset(const std::string& path, ResultType wanted, std::string
 std::vector<Asset*> Bundle::LoadAssetWithSubAssets(const std::string& path, ResultType element, std::string& error) {
   std::vector<Asset*> out;
   const BundleEntry* entry = file_->Find(path);
-  if (entry && entry->type == AssetType::SpriteAtlas && element == ResultType::Sprite) {
-    auto* atlas = dynamic_cast<SpriteAtlas*>(LoadAsset(path, ResultType::SpriteAtlas, error));
-    if (!atlas) return out;
-    for (Sprite* s : atlas->sprites()) out.push_back(s);
-    return out;
+  const AssetTypeInfo* info = entry ? asset_types::ByNumber(entry->type) : nullptr;
+  if (info && info->subAssets && element == info->subAssetType && element != ResultType::Any) {
+    Asset* whole = LoadAsset(path, AsResult(entry->type), error);
+    if (!whole) return out;
+    return info->subAssets(*whole);
   }
   if (Asset* a = LoadAsset(path, element, error)) out.push_back(a);
   return out;

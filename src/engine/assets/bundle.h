@@ -43,7 +43,7 @@ class Bundle : public Object {
  private:
   std::unique_ptr<BundleFile> file_;
   std::unordered_map<std::string, Ref<Asset>> loaded_;
-  std::vector<Ref<Asset>> extra_;  // sprites made from textures
+  std::vector<Ref<Asset>> extra_;  // results made from loaded assets (a texture's sprite)
   // Checks every entry not loaded yet ahead of a load of all of them (large bundles on several threads).
   void CheckAll();
   bool unloaded_ = false;

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "engine/assets/asset_types.h"
 #include "engine/assets/package.h"
 #include "engine/core/atomic_file_writer.h"
 
@@ -39,7 +40,8 @@ uint64_t GetU64(const char* p) {
   return v;
 }
 
-bool KnownType(uint32_t t) { return t >= 1 && t <= 10; }
+// A number some registration claims.
+bool KnownType(uint32_t t) { return asset_types::ByNumber(static_cast<AssetType>(t)) != nullptr; }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "engine/assets/asset_types.h"
 #include "engine/assets/location_json.h"
 
 namespace engine {
@@ -13,8 +14,9 @@ using nlohmann::json;
 namespace {
 bool Answers(const Location& l, ResultType type) {
   ResultType have = l.resultType();
+  // An asset type also answers what its registration names (a texture a sprite load).
   return type == ResultType::Any || have == ResultType::Any || have == type ||
-         (type == ResultType::Sprite && have == ResultType::Texture) ||
+         (asset_types::ByNumber(static_cast<AssetType>(have)) && engine::Answers(static_cast<AssetType>(have), type)) ||
          (type == ResultType::String && have == ResultType::Text);
 }
 }  // namespace

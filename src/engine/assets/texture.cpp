@@ -7,6 +7,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "engine/assets/asset_types.h"
+
 namespace engine {
 
 Texture::Texture(int width, int height, std::vector<uint8_t> rgba)
@@ -151,5 +153,146 @@ Asset* SpriteAtlas::Clone() const {
   }
   return a;
 }
+
+// The source forms (docs/content-source.md) and the registrations.
+namespace {
+
+using nlohmann::json;
+
+// Rect, pivot, border and pixels per unit of one sprite description.
+bool SpriteShape(const json& j, const Texture& tex, Rect& rect, Vector2& pivot, Vector4& border, std::string& error) {
+  float r[4] = {0, 0, static_cast<float>(tex.width()), static_cast<float>(tex.height())};
+  if (j.contains("rect") && !decode::Floats(j["rect"], 4, r)) {
+    error = "\"rect\" must be [x, y, width, height]";
+    return false;
+  }
+  if (r[0] < 0 || r[1] < 0 || r[2] < 0 || r[3] < 0 || r[0] + r[2] > tex.width() || r[1] + r[3] > tex.height()) {
+    error = "the sprite's rect lies outside its texture";
+    return false;
+  }
+  float p[2] = {0.5f, 0.5f};
+  if (j.contains("pivot") && !decode::Floats(j["pivot"], 2, p)) {
+    error = "\"pivot\" must be [x, y]";
+    return false;
+  }
+  float b[4] = {0, 0, 0, 0};
+  if (j.contains("border") && !decode::Floats(j["border"], 4, b)) {
+    error = "\"border\" must be [left, bottom, right, top]";
+    return false;
+  }
+  rect = Rect{r[0], r[1], r[2], r[3]};
+  pivot = Vector2(p[0], p[1]);
+  border = Vector4(b[0], b[1], b[2], b[3]);
+  return true;
+}
+
+std::unique_ptr<Asset> DecodeTexture(const AssetSource& src, std::string& error) {
+  return std::unique_ptr<Asset>(Texture::DecodePng(src.entry.bytes, error));
+}
+
+std::unique_ptr<Asset> DecodeSprite(const AssetSource& src, std::string& error) {
+  std::optional<json> j = decode::Json(src.entry.bytes, error);
+  if (!j) return nullptr;
+  if (!j->is_object() || !j->contains("texture") || !(*j)["texture"].is_string()) {
+    error = "a sprite needs \"texture\": the path of its texture";
+    return nullptr;
+  }
+  auto* tex = dynamic_cast<Texture*>(src.load((*j)["texture"].get<std::string>(), ResultType::Texture, error));
+  if (!tex) return nullptr;
+  Rect rect;
+  Vector2 pivot;
+  Vector4 border;
+  if (!SpriteShape(*j, *tex, rect, pivot, border, error)) return nullptr;
+  return std::make_unique<Sprite>(Ref<Texture>(tex), rect, pivot, border, decode::Number(*j, "pixelsPerUnit", 100.f));
+}
+
+std::unique_ptr<Asset> DecodeAtlas(const AssetSource& src, std::string& error) {
+  std::optional<json> parsed = decode::Json(src.entry.bytes, error);
+  if (!parsed) return nullptr;
+  const json& j = *parsed;
+  if (!j.is_object() || !j.contains("texture") || !j["texture"].is_string() || !j.contains("sprites") ||
+      !j["sprites"].is_array()) {
+    error = "a sprite atlas needs \"texture\" and a \"sprites\" list";
+    return nullptr;
+  }
+  auto* shared = dynamic_cast<Texture*>(src.load(j["texture"].get<std::string>(), ResultType::Texture, error));
+  if (!shared) return nullptr;
+  auto atlas = std::make_unique<SpriteAtlas>();
+  // The atlas owns its own copy of the page, so unloading the bundle's texture never breaks it.
+  atlas->SetTexture(static_cast<Texture*>(shared->Clone()));
+  float ppu = decode::Number(j, "pixelsPerUnit", 100.f);
+  for (auto& s : j["sprites"]) {
+    if (!s.is_object() || !s.contains("name") || !s["name"].is_string()) {
+      error = "every atlas sprite needs a \"name\"";
+      return nullptr;
+    }
+    const std::string name = s["name"].get<std::string>();
+    Rect rect;
+    Vector2 pivot;
+    Vector4 border;
+    if (!SpriteShape(s, *atlas->texture(), rect, pivot, border, error)) {
+      error = "sprite " + name + ": " + error;
+      return nullptr;
+    }
+    if (atlas->GetSprite(name)) {
+      error = "the atlas names sprite " + name + " twice";
+      return nullptr;
+    }
+    auto sprite = std::make_unique<Sprite>(Ref<Texture>(atlas->texture()), rect, pivot, border,
+                                           decode::Number(s, "pixelsPerUnit", ppu));
+    sprite->SetName(name);
+    atlas->AddSprite(sprite.release());
+  }
+  return atlas;
+}
+
+// A texture asked for as a sprite: one sprite of the whole texture.
+std::unique_ptr<Asset> WholeTextureSprite(Asset& stored) {
+  auto& tex = static_cast<Texture&>(stored);
+  auto sprite = std::make_unique<Sprite>(
+      Ref<Texture>(&tex), Rect{0, 0, static_cast<float>(tex.width()), static_cast<float>(tex.height())},
+      Vector2(0.5f, 0.5f), Vector4(), 100.f);
+  sprite->SetPath(tex.path());
+  sprite->SetName(tex.name());
+  return sprite;
+}
+
+std::vector<Asset*> AtlasSprites(Asset& atlas) {
+  std::vector<Asset*> out;
+  for (Sprite* s : static_cast<SpriteAtlas&>(atlas).sprites()) out.push_back(s);
+  return out;
+}
+
+const AssetTypeRegistration kTexture{{
+    .number = AssetType::Texture,
+    .name = "Texture",
+    .endings = {"png"},
+    .decode = DecodeTexture,
+    .cppType = typeid(Texture),
+    .scriptClass = "Engine.Texture",
+    .alsoAnswers = {{ResultType::Sprite, WholeTextureSprite}},
+}};
+
+const AssetTypeRegistration kSprite{{
+    .number = AssetType::Sprite,
+    .name = "Sprite",
+    .endings = {"sprite"},
+    .decode = DecodeSprite,
+    .cppType = typeid(Sprite),
+    .scriptClass = "Engine.Sprite",
+}};
+
+const AssetTypeRegistration kSpriteAtlas{{
+    .number = AssetType::SpriteAtlas,
+    .name = "SpriteAtlas",
+    .endings = {"spriteatlas"},
+    .decode = DecodeAtlas,
+    .cppType = typeid(SpriteAtlas),
+    .scriptClass = "Engine.SpriteAtlas",
+    .subAssetType = ResultType::Sprite,
+    .subAssets = AtlasSprites,
+}};
+
+}  // namespace
 
 }  // namespace engine

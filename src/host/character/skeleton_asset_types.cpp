@@ -1,8 +1,9 @@
 // The skeleton asset kinds: skeleton files (JSON, or packed in the scrambled LZMA memory form), their
 // atlases, and part packages.
 #include <nlohmann/json.hpp>
+#include <tuple>
 
-#include "engine/assets/asset_type_registry.h"
+#include "engine/assets/asset_types.h"
 #include "engine/skeleton/skeleton_asset.h"
 #include "host/character/skeleton_json_data_split.h"
 #include "host/common/base64.h"
@@ -12,8 +13,7 @@ namespace Common::Utils {
 namespace {
 
 using engine::Asset;
-using engine::AssetLookup;
-using engine::EntryBytes;
+using engine::AssetSource;
 
 bool LooksLikeJson(std::string_view b) {
   for (char c : b) {
@@ -23,8 +23,10 @@ bool LooksLikeJson(std::string_view b) {
   return false;
 }
 
-Asset* DecodeSkeleton(const EntryBytes& entry, const std::string& path, const AssetLookup& load, std::string& error) {
-  if (LooksLikeJson(entry.bytes)) return engine::skeleton::DecodeSkeletonData(entry.bytes, path, load, error);
+std::unique_ptr<Asset> DecodeSkeleton(const AssetSource& src, std::string& error) {
+  const auto& [entry, path, load] = std::tie(src.entry, src.path, src.load);
+  if (LooksLikeJson(entry.bytes))
+    return std::unique_ptr<Asset>(engine::skeleton::DecodeSkeletonData(entry.bytes, path, load, error));
   Bytes text;
   try {
     text = LZMASDK::DecompressMemoryZMA(
@@ -33,12 +35,12 @@ Asset* DecodeSkeleton(const EntryBytes& entry, const std::string& path, const As
     error = path + ": neither skeleton JSON nor its packed form: " + e.what();
     return nullptr;
   }
-  return engine::skeleton::DecodeSkeletonData(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
-                                              path, load, error);
+  return std::unique_ptr<Asset>(engine::skeleton::DecodeSkeletonData(
+      std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), path, load, error));
 }
 
-Asset* DecodeAtlas(const EntryBytes& entry, const std::string& path, const AssetLookup& load, std::string& error) {
-  return engine::skeleton::DecodeSkeletonAtlas(entry.bytes, path, load, error);
+std::unique_ptr<Asset> DecodeAtlas(const AssetSource& src, std::string& error) {
+  return std::unique_ptr<Asset>(engine::skeleton::DecodeSkeletonAtlas(src.entry.bytes, src.path, src.load, error));
 }
 
 Bytes Pack(const nlohmann::json& j) {
@@ -47,7 +49,8 @@ Bytes Pack(const nlohmann::json& j) {
   return LZMASDK::CompressMemoryLZMA(bytes);
 }
 
-Asset* DecodePackage(const EntryBytes& entry, const std::string& path, const AssetLookup& load, std::string& error) {
+std::unique_ptr<Asset> DecodePackage(const AssetSource& src, std::string& error) {
+  const auto& [entry, path, load] = std::tie(src.entry, src.path, src.load);
   auto j = nlohmann::json::parse(entry.bytes, nullptr, false);
   if (!j.is_object()) {
     error = path + ": a part package is one JSON object";
@@ -104,12 +107,24 @@ Asset* DecodePackage(const EntryBytes& entry, const std::string& path, const Ass
     }
     pkg->atlasAsset = atlas->atlas();
   }
-  return pkg.release();
+  return pkg;
 }
 
-const engine::RegisterAssetType kSkeleton{{engine::AssetType::SkeletonData, "SkeletonData", {"skeleton"}, &DecodeSkeleton}};
-const engine::RegisterAssetType kAtlas{{engine::AssetType::SkeletonAtlas, "SkeletonAtlas", {"atlas"}, &DecodeAtlas}};
-const engine::RegisterAssetType kPackage{{engine::AssetType::SkinPackage, "SkinPackage", {"Asset"}, &DecodePackage}};
+const engine::AssetTypeRegistration kSkeleton{{.number = engine::AssetType::SkeletonData,
+                                                .name = "SkeletonData",
+                                                .endings = {"skeleton"},
+                                                .decode = DecodeSkeleton,
+                                                .cppType = typeid(engine::skeleton::SkeletonDataAsset)}};
+const engine::AssetTypeRegistration kAtlas{{.number = engine::AssetType::SkeletonAtlas,
+                                             .name = "SkeletonAtlas",
+                                             .endings = {"atlas"},
+                                             .decode = DecodeAtlas,
+                                             .cppType = typeid(engine::skeleton::SkeletonAtlasAsset)}};
+const engine::AssetTypeRegistration kPackage{{.number = engine::AssetType::SkinPackage,
+                                               .name = "SkinPackage",
+                                               .endings = {"Asset"},
+                                               .decode = DecodePackage,
+                                               .cppType = typeid(SkeletonJsonDataSplit)}};
 
 }  // namespace
 }  // namespace Common::Utils

@@ -29,7 +29,7 @@ class AssetCatalogEx {
   static engine::AsyncOp LoadAsset(const std::string& key, engine::ResultType type);
   template <typename T>
   static engine::AsyncOp LoadAsset(const std::string& key) {
-    return LoadAsset(key, Common::Utils::ResultTypeOf<T>());
+    return LoadAsset(key, engine::ResultTypeOf<T>());
   }
   // Blocking load of the result itself: trackHandle (when given) sees the handle, which is then
   // released. The result is a weak handle: releasing the last load unloads the asset, and then it
@@ -38,7 +38,7 @@ class AssetCatalogEx {
                                                const TrackHandle& trackHandle);
   template <typename T>
   static engine::Ref<T> LoadAsset(const std::string& key, const TrackHandle& trackHandle) {
-    return engine::Ref<T>(dynamic_cast<T*>(LoadAsset(key, Common::Utils::ResultTypeOf<T>(), trackHandle).get()));
+    return engine::Ref<T>(dynamic_cast<T*>(LoadAsset(key, engine::ResultTypeOf<T>(), trackHandle).get()));
   }
   // Blocking instantiation of an object template; nothing when no catalog has the key.
   static engine::SceneObject* Instantiate(const std::string& key, engine::Transform* parent = nullptr,

@@ -102,7 +102,7 @@ class CatalogAssetInfo : public CatalogAssetInfoI, public std::enable_shared_fro
     // One start per load: a request for a key that is loading waits for the running load.
     if (loading_ || IsDone()) return;
     if (m_synchronization) {
-      handler = engine::Catalog::LoadAsset(Path(), ResultTypeOf<T>());
+      handler = engine::Catalog::LoadAsset(Path(), engine::ResultTypeOf<T>());
       handler.WaitForCompletion();
       // Registered before the dispatch, so that a callback's error cannot leave the operation unowned.
       RegisterLoadOperation(handler, Refer(this->shared_from_this()));
@@ -138,7 +138,7 @@ class CatalogAssetInfo : public CatalogAssetInfoI, public std::enable_shared_fro
       CatalogAssetInfo* info;
       ~Finish() { info->loading_ = false; }
     } finish{self.get()};
-    self->handler = engine::Catalog::LoadAsset(self->Path(), ResultTypeOf<T>());
+    self->handler = engine::Catalog::LoadAsset(self->Path(), engine::ResultTypeOf<T>());
     const engine::AsyncOp op = self->handler;
     // A named wait: temporaries with captures inside a co_await expression are not safe with every
     // compiler we build with.
