@@ -154,6 +154,38 @@ std::string AssetPath(Asset& a) { return a.path(); }
 std::string AssetTypeOf(Asset& a) { return std::string(AssetTypeName(a.type())); }
 Object* AssetClone(Asset& a) { return a.Clone(); }
 std::string Text(TextAsset& t) { return std::string(t.text()); }
+// Textures scripts make: owned by nobody until Object.Destroy, as clones are.
+Texture* NewTexture(int w, int h) {
+  Texture::CheckScriptSize(w, h, "Texture");
+  return new Texture(w, h, std::vector<uint8_t>(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0));
+}
+// Reads `source` of the active render texture (or the frame) into the texture at (x, y); false when
+// nothing has been drawn to read.
+bool TexReadPixels(Texture& t, Rect source, int x, int y) { return t.ReadPixels(source, x, y); }
+size_t TexelAt(const Texture& t, int x, int y) {
+  if (x < 0 || y < 0 || x >= t.width() || y >= t.height())
+    throw std::out_of_range("pixel " + std::to_string(x) + "," + std::to_string(y) + " is outside the " +
+                            std::to_string(t.width()) + "x" + std::to_string(t.height()) + " texture");
+  return (static_cast<size_t>(t.height() - 1 - y) * static_cast<size_t>(t.width()) + static_cast<size_t>(x)) * 4;
+}
+// Pixels are addressed from the bottom-left, as sprite rectangles are.
+Color TexGetPixel(Texture& t, int x, int y) {
+  const uint8_t* p = &t.pixels()[TexelAt(t, x, y)];
+  return Color{p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f};
+}
+void TexSetPixel(Texture& t, int x, int y, Color c) {
+  uint8_t* p = &t.mutablePixels()[TexelAt(t, x, y)];
+  auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
+  p[0] = byte(c.r), p[1] = byte(c.g), p[2] = byte(c.b), p[3] = byte(c.a);
+}
+std::vector<Color> TexGetPixels(Texture& t) {
+  std::vector<Color> out;
+  out.reserve(static_cast<size_t>(t.width()) * static_cast<size_t>(t.height()));
+  for (int y = 0; y < t.height(); ++y)
+    for (int x = 0; x < t.width(); ++x) out.push_back(TexGetPixel(t, x, y));
+  return out;
+}
+void TexApply(Texture& t) { t.Apply(); }
 int TexWidth(Texture& t) { return t.width(); }
 int TexHeight(Texture& t) { return t.height(); }
 int TexFilter(Texture& t) { return static_cast<int>(t.filterMode()); }
@@ -314,6 +346,12 @@ HEARTH_REGISTER {
   lua::ClassBuilder<TextAsset>("Engine.TextAsset").base<Asset>().property<&Text>("text").property<&Text>("bytes");
   lua::ClassBuilder<Texture>("Engine.Texture")
       .base<Asset>()
+      .constructor<&NewTexture>()
+      .method<&TexReadPixels>("ReadPixels")
+      .method<&TexGetPixel>("GetPixel")
+      .method<&TexSetPixel>("SetPixel")
+      .method<&TexGetPixels>("GetPixels")
+      .method<&TexApply>("Apply")
       .property<&TexWidth>("width")
       .property<&TexHeight>("height")
       .property<&TexFilter, &SetTexFilter>("filterMode")

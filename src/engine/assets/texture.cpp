@@ -17,6 +17,20 @@ Texture::Texture(int width, int height, std::vector<uint8_t> rgba)
     throw std::invalid_argument("texture pixels must be width * height * 4 bytes");
 }
 
+namespace {
+Texture::FrameReader g_frameReader = nullptr;
+}  // namespace
+
+void Texture::SetFrameReader(FrameReader reader) { g_frameReader = reader; }
+
+bool Texture::ReadPixels(const Rect& source, int x, int y) { return g_frameReader && g_frameReader(*this, source, x, y); }
+
+void Texture::CheckScriptSize(int width, int height, const char* what) {
+  if (width <= 0 || height <= 0 || width > 8192 || height > 8192)
+    throw std::invalid_argument(std::string(what) + " size must be 1..8192 on each side, not " + std::to_string(width) +
+                                "x" + std::to_string(height));
+}
+
 Asset* Texture::Clone() const {
   auto* t = new Texture(width_, height_, pixels_);
   t->filter_ = filter_;

@@ -43,6 +43,15 @@ class Texture : public Asset {
     if (w != wrap_) wrap_ = w, ++revision_;
   }
 
+  // Reads `source` of the frame being drawn (or the active render texture) into this texture at (x, y),
+  // through the reader the renderer installs; false when there is no renderer or nothing to read.
+  using FrameReader = bool (*)(Texture& into, const Rect& source, int x, int y);
+  static void SetFrameReader(FrameReader reader);
+  bool ReadPixels(const Rect& source, int x, int y);
+  // Sizes of textures scripts make: a script's mistake is an error it hears (std::invalid_argument)
+  // rather than an allocation the process cannot make.
+  static void CheckScriptSize(int width, int height, const char* what);
+
   // The largest side a decoded PNG may have.
   static constexpr uint32_t kMaxPngSide = 8192;
   // PNG of any colour type and depth to RGBA8; nothing (and the reason in `error`) for a bad file, for

@@ -49,51 +49,10 @@ bool CaptureScreenshot(const std::string& path) {
   return true;
 }
 
-// Textures scripts make: owned by nobody until Object.Destroy, as clones are. Sizes are checked here so
-// that a script's mistake is an error it hears rather than an allocation the process cannot make.
-void CheckSize(int w, int h, const char* what) {
-  if (w <= 0 || h <= 0 || w > 8192 || h > 8192)
-    throw std::invalid_argument(std::string(what) + " size must be 1..8192 on each side, not " + std::to_string(w) + "x" +
-                                std::to_string(h));
-}
-Texture* NewTexture(int w, int h) {
-  CheckSize(w, h, "Texture");
-  return new Texture(w, h, std::vector<uint8_t>(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0));
-}
 RenderTexture* NewRenderTexture(int w, int h, std::optional<int> depth) {
-  CheckSize(w, h, "RenderTexture");
+  Texture::CheckScriptSize(w, h, "RenderTexture");
   return new RenderTexture(w, h, depth.value_or(24));
 }
-// Reads `source` of the active render texture (or the frame) into the texture at (x, y); false when
-// nothing has been drawn to read.
-bool TexReadPixels(Texture& t, Rect source, int x, int y) {
-  ScreenCapture* capture = ScreenCapture::Current();
-  return capture && capture->renderer().ReadPixels(t, source, x, y);
-}
-size_t TexelAt(const Texture& t, int x, int y) {
-  if (x < 0 || y < 0 || x >= t.width() || y >= t.height())
-    throw std::out_of_range("pixel " + std::to_string(x) + "," + std::to_string(y) + " is outside the " +
-                            std::to_string(t.width()) + "x" + std::to_string(t.height()) + " texture");
-  return (static_cast<size_t>(t.height() - 1 - y) * static_cast<size_t>(t.width()) + static_cast<size_t>(x)) * 4;
-}
-// Pixels are addressed from the bottom-left, as sprite rectangles are.
-Color TexGetPixel(Texture& t, int x, int y) {
-  const uint8_t* p = &t.pixels()[TexelAt(t, x, y)];
-  return Color{p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f};
-}
-void TexSetPixel(Texture& t, int x, int y, Color c) {
-  uint8_t* p = &t.mutablePixels()[TexelAt(t, x, y)];
-  auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
-  p[0] = byte(c.r), p[1] = byte(c.g), p[2] = byte(c.b), p[3] = byte(c.a);
-}
-std::vector<Color> TexGetPixels(Texture& t) {
-  std::vector<Color> out;
-  out.reserve(static_cast<size_t>(t.width()) * static_cast<size_t>(t.height()));
-  for (int y = 0; y < t.height(); ++y)
-    for (int x = 0; x < t.width(); ++x) out.push_back(TexGetPixel(t, x, y));
-  return out;
-}
-void TexApply(Texture& t) { t.Apply(); }
 
 }  // namespace
 
@@ -158,13 +117,6 @@ HEARTH_REGISTER {
       .field<&Light2D::intensity>("intensity")
       .field<&Light2D::targetSortingLayers>("targetSortingLayers");
   // The texture class itself is registered with the assets; read-back and writing are the renderer's.
-  ClassBuilder<Texture>("Engine.Texture")
-      .constructor<&NewTexture>()
-      .method<&TexReadPixels>("ReadPixels")
-      .method<&TexGetPixel>("GetPixel")
-      .method<&TexSetPixel>("SetPixel")
-      .method<&TexGetPixels>("GetPixels")
-      .method<&TexApply>("Apply");
   ClassBuilder<RenderTexture>("Engine.RenderTexture")
       .base<Texture>()
       .constructor<&NewRenderTexture>()

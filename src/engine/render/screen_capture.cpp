@@ -6,6 +6,14 @@
 
 namespace engine {
 namespace {
+// Scripts' Texture.ReadPixels reads the frame that the session's capture draws.
+const bool kFrameReaderInstalled = (Texture::SetFrameReader([](Texture& into, const Rect& source, int x, int y) {
+  ScreenCapture* capture = ScreenCapture::Current();
+  return capture && capture->renderer().ReadPixels(into, source, x, y);
+}), true);
+}  // namespace
+
+namespace {
 ScreenCapture* g_current = nullptr;
 }
 
