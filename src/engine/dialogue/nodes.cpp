@@ -2,11 +2,13 @@
 
 namespace engine::dialogue {
 
-StatementNode::StatementNode(const StatementNode& other) : Node(other), statement(other.statement->Clone()) {}
+StatementNode::StatementNode(const StatementNode& other)
+    : Node(other), statement(other.statement->Clone()), authoredText(other.authoredText) {}
 
 Status StatementNode::Execute(DialogueTree& tree) {
   status = Status::Running;
-  tree.RequestSubtitles(tree.ActorOf(*this), statement->BlackboardReplace(tree.blackboard), tree.Guard([this, &tree] {
+  statement->text = tree.blackboard.ReplaceVariables(authoredText);
+  tree.RequestSubtitles(tree.ActorOf(*this), statement, tree.Guard([this, &tree] {
     status = Status::Success;
     tree.Continue(0);
   }));

@@ -11,17 +11,20 @@
 namespace engine::dialogue {
 
 // Says its statement (blackboard variables put in) through a subtitle request; the continuation goes on.
+// The statement sent is the node's own, its text filled in again from the authored text on every run, so
+// what a program writes into it stays.
 class StatementNode : public Node {
  public:
   StatementNode() = default;
   StatementNode(const StatementNode& other);
   StatementPtr statement = std::make_shared<Statement>();
+  std::string authoredText;
   const char* typeName() const override { return "Statement"; }
   Status Execute(DialogueTree& tree) override;
   std::unique_ptr<Node> Clone() const override { return std::make_unique<StatementNode>(*this); }
   bool IsStatementNode() const override { return true; }
   bool MayWait() const override { return true; }
-  void ForEachStatement(const std::function<void(const Statement&)>& fn) const override { fn(*statement); }
+  void ForEachStatement(const std::function<void(const Statement&)>& fn) const override { fn(Statement(authoredText)); }
 };
 
 struct Choice {

@@ -254,6 +254,7 @@ const bool kRegistered = [] {
     auto n = std::make_unique<StatementNode>();
     if (!j.contains("statement")) return ctx.Fail("\"statement\" is missing"), nullptr;
     if (!ReadStatementFields(j["statement"], *n->statement, ctx)) return nullptr;
+    n->authoredText = n->statement->text;
     return n;
   });
   RegisterNodeType("MultipleChoice", [](const json& j, ParseContext& ctx) -> std::unique_ptr<Node> {

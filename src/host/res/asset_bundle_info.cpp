@@ -11,10 +11,6 @@
 namespace Common::Utils {
 
 namespace {
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
 std::string Line(std::string_view fmt, const std::string& a) {
   return engine::Format(fmt, AssetBundleInfo::kClassName, a);
 }
@@ -45,21 +41,37 @@ AssetBundleInfo::~AssetBundleInfo() = default;
 void AssetBundleInfo::Store(engine::Bundle* bundle) {
   m_assetBundle = bundle;
   byName_.clear();
-  if (!bundle) return;
-  for (auto& e : bundle->file().entries()) {
-    std::string file = e.path.substr(e.path.rfind('/') + 1);
-    std::string lower = Lower(file);
-    byName_.emplace(lower, e.path);
-    if (size_t dot = lower.rfind('.'); dot != std::string::npos && dot > 0) byName_.emplace(lower.substr(0, dot), e.path);
-  }
 }
+
+namespace {
+// "LoginView.txt" names the entry "Assets/Res/UI/Login/LoginView.txt", and so do "loginview.txt" and
+// "LoginView": the file name, or its stem, in any case.
+bool NamesEntry(std::string_view name, std::string_view path) {
+  std::string_view file = path.substr(path.rfind('/') + 1);
+  auto same = [](std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+  };
+  if (same(name, file)) return true;
+  size_t dot = file.rfind('.');
+  return dot != std::string_view::npos && dot > 0 && same(name, file.substr(0, dot));
+}
+}  // namespace
 
 std::string AssetBundleInfo::EntryFor(const std::string& assetName) {
   engine::Bundle* b = m_assetBundle.get();
   if (!b) return {};
   if (b->Contains(assetName)) return assetName;
-  auto it = byName_.find(Lower(assetName));
-  return it == byName_.end() ? std::string() : it->second;
+  // Found once by a scan of the table, then remembered.
+  if (auto it = byName_.find(assetName); it != byName_.end()) return it->second;
+  for (auto& e : b->file().entries()) {
+    if (!NamesEntry(assetName, e.path)) continue;
+    byName_.emplace(assetName, e.path);
+    return e.path;
+  }
+  return {};
 }
 
 void AssetBundleInfo::Unload(bool unloadAllLoadedObjects) {

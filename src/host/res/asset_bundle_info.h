@@ -81,7 +81,7 @@ class AssetBundleInfo : public std::enable_shared_from_this<AssetBundleInfo> {
  private:
   void Store(engine::Bundle* bundle);
   LoadResultPtr running_;
-  std::unordered_map<std::string, std::string> byName_;  // lower-case file name and stem -> entry path
+  std::unordered_map<std::string, std::string> byName_;  // asset names already found -> entry path
 };
 
 using InfoPtr = std::shared_ptr<AssetBundleInfo>;

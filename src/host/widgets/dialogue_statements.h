@@ -36,6 +36,14 @@ enum class NormalTaskType : int {
   NormalCustomer = 20, SkipAD = 21, CreateGuideRole = 22, ChangeActorState = 23, ClickExitSubtitles = 24,
 };
 
+// Where the editor keeps dialog templates and trees; a template file is the folder + name + ".asset".
+struct DialogNodeFormatDefine {
+  static constexpr const char* kTemplatePrefix = "format_dialog_";
+  static constexpr const char* kTemplateFolder = "Assets/Res/UI/DialogueTreeFormat/";
+  static constexpr const char* kTreeFolder = "Assets/Res/UI/DialogueTree/";
+  static std::string TemplateFile(const std::string& name) { return std::string(kTemplateFolder) + name + ".asset"; }
+};
+
 // Text keys to localised texts. The boot wiring connects it to the localised texts; unconnected, a
 // localisation leaves the texts as they are.
 struct DialogueLocalization {

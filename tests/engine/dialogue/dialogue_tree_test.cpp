@@ -98,16 +98,18 @@ TEST(DialogueTree, RunsStatementsChoicesAndActionsWithConditionsFilteringOptions
   EXPECT_TRUE(h.lastChoice->showLastStatement);  // the choice follows a statement
   EXPECT_EQ(finished, 1);
   EXPECT_FALSE(tree->isRunning());
-  // The statement kept its "[petName]" for the next run.
+  // The node keeps its authored "[petName]" for the next run, and sends its own statement.
   auto* hello = dynamic_cast<StatementNode*>(tree->node(0));
-  EXPECT_EQ(hello->statement->text, "I am [petName].");
+  EXPECT_EQ(hello->authoredText, "I am [petName].");
+  tree->blackboard.SetVariable("petName", "Tofu");
 
   // With the mood raised, "Play" is offered too and leads through its own connection.
   h.said.clear();
   h.offered.clear();
   h.pick = 0;
   tree->Start(nullptr, [&](bool ok) { finished = ok; });
-  EXPECT_EQ(h.offered.back(), (std::vector<std::string>{"Play", "Feed Mochi"}));
+  EXPECT_EQ(h.offered.back(), (std::vector<std::string>{"Play", "Feed Tofu"}));
+  EXPECT_EQ(h.said.front(), "Pet: I am Tofu.");
   EXPECT_EQ(h.said.back(), "Pet: Yay!");
 }
 
