@@ -39,11 +39,11 @@ class Tween : public std::enable_shared_from_this<Tween> {
   Tween& SetUpdate(bool unscaled) { unscaled_ = unscaled; return *this; }
   Tween& SetAutoKill(bool on) { autoKill_ = on; return *this; }
   Tween& SetTimeScale(float scale) { timeScale_ = scale; return *this; }
-  Tween& OnStart(Callback cb) { onStart_ = std::move(cb); return *this; }
-  Tween& OnUpdate(Callback cb) { onUpdate_ = std::move(cb); return *this; }
-  Tween& OnStepComplete(Callback cb) { onStepComplete_ = std::move(cb); return *this; }
-  Tween& OnComplete(Callback cb) { onComplete_ = std::move(cb); return *this; }
-  Tween& OnKill(Callback cb) { onKill_ = std::move(cb); return *this; }
+  Tween& OnStart(Callback cb) { Callbacks().onStart = std::move(cb); return *this; }
+  Tween& OnUpdate(Callback cb) { Callbacks().onUpdate = std::move(cb); return *this; }
+  Tween& OnStepComplete(Callback cb) { Callbacks().onStepComplete = std::move(cb); return *this; }
+  Tween& OnComplete(Callback cb) { Callbacks().onComplete = std::move(cb); return *this; }
+  Tween& OnKill(Callback cb) { Callbacks().onKill = std::move(cb); return *this; }
 
   void Play() { if (!killed_) playing_ = true; }
   void Pause() { playing_ = false; }
@@ -98,7 +98,13 @@ class Tween : public std::enable_shared_from_this<Tween> {
   virtual void Render(int loop, float local, float eased) = 0;
   // Sets the position without callbacks of its own (sequences seek their children this way).
   void Seek(float position, bool callbacks);
-  // Gone, or going at the end of this frame (the target or the scene object it sits on).
+  // Gone, or going at the end of this frame (the target itself): what the per-frame step checks.
+  bool TargetGoneFast() const {
+    if (!hasTarget_) return false;
+    const Object* t = target_.get();
+    return !t || t->destroyRequested();
+  }
+  // The target, or the scene object it sits on, gone or going: what callbacks check.
   bool TargetGone() const {
     if (!hasTarget_) return false;
     const Object* t = target_.get();
@@ -107,7 +113,7 @@ class Tween : public std::enable_shared_from_this<Tween> {
     const Object* h = holder_.get();
     return !h || h->destroyRequested();
   }
-  void Call(const Callback& cb);
+  void Call(Callback& slot);
 
   friend class Sequence;
   friend class Tweens;
@@ -126,7 +132,16 @@ class Tween : public std::enable_shared_from_this<Tween> {
   Ref<Object> holder_;  // the scene object of a component target
   bool hasTarget_ = false;
   bool hasHolder_ = false;
-  Callback onStart_, onUpdate_, onStepComplete_, onComplete_, onKill_;
+  // Kept apart and made on first use: most tweens have one callback or none, and the step walks many
+  // tweens a frame.
+  struct CallbackSet {
+    Callback onStart, onUpdate, onStepComplete, onComplete, onKill;
+  };
+  CallbackSet& Callbacks() {
+    if (!callbacks_) callbacks_ = std::make_unique<CallbackSet>();
+    return *callbacks_;
+  }
+  std::unique_ptr<CallbackSet> callbacks_;
 
   bool playing_ = true;
   bool started_ = false;
@@ -135,6 +150,7 @@ class Tween : public std::enable_shared_from_this<Tween> {
   float position_ = 0;
   int completedLoops_ = 0;
   Sequence* sequence_ = nullptr;
+  long long listedIn_ = 0;  // the engine whose tween list holds it
 };
 
 using TweenPtr = std::shared_ptr<Tween>;
