@@ -117,21 +117,24 @@ class Tween : public std::enable_shared_from_this<Tween> {
 
   friend class Sequence;
   friend class Tweens;
+  // What every step reads comes first, on the object's first cache line.
+  bool playing_ = true;
+  bool started_ = false;
+  bool complete_ = false;
+  bool killed_ = false;
+  bool hasTarget_ = false;
+  bool hasHolder_ = false;
+  bool relative_ = false;
+  bool unscaled_ = false;
+  Sequence* sequence_ = nullptr;
+  Ref<Object> target_;
+  float position_ = 0;
   float duration_;
-  float delay_ = 0;
-  float delayLeft_ = 0;
   int loops_ = 1;
   LoopType loopType_ = LoopType::Restart;
   Ease ease_ = Ease::Unset;
-  bool relative_ = false;
-  bool unscaled_ = false;
-  bool autoKill_ = true;
   float timeScale_ = 1;
-  std::string id_;
-  Ref<Object> target_;
-  Ref<Object> holder_;  // the scene object of a component target
-  bool hasTarget_ = false;
-  bool hasHolder_ = false;
+  float delayLeft_ = 0;
   // Kept apart and made on first use: most tweens have one callback or none, and the step walks many
   // tweens a frame.
   struct CallbackSet {
@@ -143,13 +146,11 @@ class Tween : public std::enable_shared_from_this<Tween> {
   }
   std::unique_ptr<CallbackSet> callbacks_;
 
-  bool playing_ = true;
-  bool started_ = false;
-  bool complete_ = false;
-  bool killed_ = false;
-  float position_ = 0;
+  float delay_ = 0;
   int completedLoops_ = 0;
-  Sequence* sequence_ = nullptr;
+  bool autoKill_ = true;
+  Ref<Object> holder_;  // the scene object of a component target
+  std::string id_;
   long long listedIn_ = 0;  // the engine whose tween list holds it
 };
 
