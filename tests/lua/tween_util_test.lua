@@ -45,6 +45,9 @@ local coin = Engine.SceneObject("coin")
 local counter = Engine.SceneObject("counter")
 counter.transform.position = Engine.Vector3(5, 5, 0)
 TU.DoFlyIconsMove(coin, Engine.Vector3(0, 0, 0), counter, "coin_in")
+-- An icon destroyed on its way: its flight ends without the event.
+local lost = Engine.SceneObject("lost")
+TU.DoFlyIconsMove(lost, Engine.Vector3(0, 0, 0), counter, "lost_in")
 -- The tip: up to local y 100 in 0.5 while its text fades out in 1; cmd at the sequence's end.
 local tip = ui("tip")
 local text = tip:AddComponent(Engine.UI.Text)
@@ -57,7 +60,9 @@ TU.TweenImageFillAmountUI(nil, 1, 1, "never")  -- a missing image is ignored
 local frame = 0
 function Update()
   frame = frame + 1
-  if frame == 31 then
+  if frame == 3 then
+    Engine.Object.Destroy(lost)
+  elseif frame == 31 then
     check.eq(count("grow_UPDATE"), 30, "an update event on each of the 30 frames")
     check.eq(count("grow"), 1, "the end once")
     check.eq(index("grow"), #events > 0 and (function()
@@ -83,6 +88,7 @@ function Update()
     check.near(text.color.a, 0, 1e-4, "and faded out")
     check.eq(count("tip_done"), 1, "the tip's cmd")
     check.eq(count("coin_in"), 1, "the icon's cmd")
+    check.eq(count("lost_in"), 0, "no event for the destroyed icon")
     check.eq(coin.active, false, "the icon hid itself")
     check.near(coin.transform.position.x, 5, 1e-4, "the icon reached the goal")
     check.eq(count("risen"), 1, "the rise's cmd")

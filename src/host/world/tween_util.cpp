@@ -166,6 +166,7 @@ void TweenUtil::DoTipsNote(engine::SceneObject* go, engine::Text* txt, const std
   engine::Transform* t = Need(go, "DoTipsNote", "go")->transform();
   Need(txt, "DoTipsNote", "txt");
   auto s = Tweens::NewSequence();
+  s->SetTarget(go);
   s->Append(DoLocalMoveY(t, 100, 0.5f)).Join(DoFade(txt, 0, 1)).OnComplete(SendAtEnd(cmd));
 }
 
@@ -178,6 +179,7 @@ void TweenUtil::DoFlyIconsMove(engine::SceneObject* node, engine::Vector3 posFro
   const float a = angle(Random()), r = radius(Random());
   const engine::Vector3 out = posFrom + engine::Vector3{std::cos(a) * r, std::sin(a) * r, 0};
   auto s = Tweens::NewSequence();
+  s->SetTarget(node);  // an icon destroyed on its way ends the flight without its event
   s->Append(DoMove(t, out, 0.1f)).AppendInterval(0.05f).Append(DoMove(t, g->position(), 0.4f));
   engine::Ref<engine::SceneObject> nodeRef(node), goalRef(goal);
   s->OnComplete([nodeRef, goalRef, cmd] {
