@@ -104,7 +104,7 @@ void Sequence::SeekRange(float from, float to) {
           child.KillQuietly();
           continue;
         }
-        child.Call(child.onStart_);
+        if (child.callbacks_) child.Call(child.callbacks_->onStart);
         if (child.killed_) continue;
       }
       child.Seek(pos, true);

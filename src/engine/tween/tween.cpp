@@ -7,6 +7,12 @@
 #include "engine/core/time.h"
 
 namespace engine::tween {
+namespace {
+
+// Frame times summed in floats fall a hair short of whole durations: close enough is there.
+constexpr float kSlack = 1e-5f;
+
+}  // namespace
 
 Tween::Tween(float duration) : duration_(duration > 0 ? duration : 0) {}
 
@@ -41,16 +47,19 @@ float Tween::FrameDelta(float globalScale) const {
   return (unscaled_ ? Time::unscaledFrameTime() : Time::frameTime()) * timeScale_ * globalScale;
 }
 
-void Tween::Call(const Callback& cb) {
-  if (!cb || TargetGone()) return;
+void Tween::Call(Callback& slot) {
+  if (!slot || TargetGone()) return;
   auto keep = shared_from_this();  // the callback may kill this tween
-  Callback copy = cb;              // or replace its own callback while it runs
-  copy();
+  // Taken out while it runs, so that it may set a new callback in its own place; put back unless it did.
+  Callback running = std::move(slot);
+  slot = nullptr;
+  running();
+  if (!slot) slot = std::move(running);
 }
 
 void Tween::Advance(float dt) {
   if (killed_ || !playing_) return;
-  if (TargetGone()) return KillQuietly();
+  if (TargetGoneFast()) return KillQuietly();
   if (delayLeft_ > 0) {
     delayLeft_ -= dt;
     if (delayLeft_ > 0) return;
@@ -60,18 +69,24 @@ void Tween::Advance(float dt) {
   if (!started_) {
     started_ = true;
     if (!Startup()) return KillQuietly();
-    Call(onStart_);
+    if (callbacks_) Call(callbacks_->onStart);
     if (killed_ || !playing_) return;
   }
-  Seek(position_ + dt, true);
+  // The common case, a single run in its middle: no loop or end bookkeeping.
+  const float p = position_ + dt;
+  if (loops_ == 1 && p > 0 && p < duration_ - kSlack) {
+    position_ = p;
+    Render(0, p, Evaluate(ease_, p / duration_));
+    if (callbacks_ && callbacks_->onUpdate) Call(callbacks_->onUpdate);
+    return;
+  }
+  Seek(p, true);
 }
 
 void Tween::Seek(float p, bool callbacks) {
-  if (TargetGone()) return KillQuietly();
+  if (TargetGoneFast()) return KillQuietly();
   const float full = fullDuration();
   if (!(p > 0)) p = 0;
-  // Frame times summed in floats fall a hair short of whole durations: close enough is there.
-  constexpr float kSlack = 1e-5f;
   if (p > full - kSlack) p = full;
   const int before = completedLoops_;
   position_ = p;
@@ -105,16 +120,16 @@ void Tween::Seek(float p, bool callbacks) {
     complete_ = done;
     return;
   }
-  Call(onUpdate_);
+  if (callbacks_) Call(callbacks_->onUpdate);
   if (killed_) return;
   if (completedLoops_ > before) {
-    Call(onStepComplete_);
+    if (callbacks_) Call(callbacks_->onStepComplete);
     if (killed_) return;
   }
   if (done && !complete_) {
     complete_ = true;
     playing_ = false;
-    Call(onComplete_);
+    if (callbacks_) Call(callbacks_->onComplete);
     if (autoKill_ && !sequence_ && !killed_ && complete_) Kill();
   }
 }
@@ -163,7 +178,7 @@ void Tween::Kill(bool complete) {
   if (killed_) return;
   killed_ = true;
   playing_ = false;
-  Call(onKill_);
+  if (callbacks_) Call(callbacks_->onKill);
 }
 
 void Tween::KillQuietly() {

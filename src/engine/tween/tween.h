@@ -39,11 +39,11 @@ class Tween : public std::enable_shared_from_this<Tween> {
   Tween& SetUpdate(bool unscaled) { unscaled_ = unscaled; return *this; }
   Tween& SetAutoKill(bool on) { autoKill_ = on; return *this; }
   Tween& SetTimeScale(float scale) { timeScale_ = scale; return *this; }
-  Tween& OnStart(Callback cb) { onStart_ = std::move(cb); return *this; }
-  Tween& OnUpdate(Callback cb) { onUpdate_ = std::move(cb); return *this; }
-  Tween& OnStepComplete(Callback cb) { onStepComplete_ = std::move(cb); return *this; }
-  Tween& OnComplete(Callback cb) { onComplete_ = std::move(cb); return *this; }
-  Tween& OnKill(Callback cb) { onKill_ = std::move(cb); return *this; }
+  Tween& OnStart(Callback cb) { Callbacks().onStart = std::move(cb); return *this; }
+  Tween& OnUpdate(Callback cb) { Callbacks().onUpdate = std::move(cb); return *this; }
+  Tween& OnStepComplete(Callback cb) { Callbacks().onStepComplete = std::move(cb); return *this; }
+  Tween& OnComplete(Callback cb) { Callbacks().onComplete = std::move(cb); return *this; }
+  Tween& OnKill(Callback cb) { Callbacks().onKill = std::move(cb); return *this; }
 
   void Play() { if (!killed_) playing_ = true; }
   void Pause() { playing_ = false; }
@@ -98,7 +98,13 @@ class Tween : public std::enable_shared_from_this<Tween> {
   virtual void Render(int loop, float local, float eased) = 0;
   // Sets the position without callbacks of its own (sequences seek their children this way).
   void Seek(float position, bool callbacks);
-  // Gone, or going at the end of this frame (the target or the scene object it sits on).
+  // Gone, or going at the end of this frame (the target itself): what the per-frame step checks.
+  bool TargetGoneFast() const {
+    if (!hasTarget_) return false;
+    const Object* t = target_.get();
+    return !t || t->destroyRequested();
+  }
+  // The target, or the scene object it sits on, gone or going: what callbacks check.
   bool TargetGone() const {
     if (!hasTarget_) return false;
     const Object* t = target_.get();
@@ -107,34 +113,45 @@ class Tween : public std::enable_shared_from_this<Tween> {
     const Object* h = holder_.get();
     return !h || h->destroyRequested();
   }
-  void Call(const Callback& cb);
+  void Call(Callback& slot);
 
   friend class Sequence;
   friend class Tweens;
-  float duration_;
-  float delay_ = 0;
-  float delayLeft_ = 0;
-  int loops_ = 1;
-  LoopType loopType_ = LoopType::Restart;
-  Ease ease_ = Ease::Unset;
-  bool relative_ = false;
-  bool unscaled_ = false;
-  bool autoKill_ = true;
-  float timeScale_ = 1;
-  std::string id_;
-  Ref<Object> target_;
-  Ref<Object> holder_;  // the scene object of a component target
-  bool hasTarget_ = false;
-  bool hasHolder_ = false;
-  Callback onStart_, onUpdate_, onStepComplete_, onComplete_, onKill_;
-
+  // What every step reads comes first, on the object's first cache line.
   bool playing_ = true;
   bool started_ = false;
   bool complete_ = false;
   bool killed_ = false;
-  float position_ = 0;
-  int completedLoops_ = 0;
+  bool hasTarget_ = false;
+  bool hasHolder_ = false;
+  bool relative_ = false;
+  bool unscaled_ = false;
   Sequence* sequence_ = nullptr;
+  Ref<Object> target_;
+  float position_ = 0;
+  float duration_;
+  int loops_ = 1;
+  LoopType loopType_ = LoopType::Restart;
+  Ease ease_ = Ease::Unset;
+  float timeScale_ = 1;
+  float delayLeft_ = 0;
+  // Kept apart and made on first use: most tweens have one callback or none, and the step walks many
+  // tweens a frame.
+  struct CallbackSet {
+    Callback onStart, onUpdate, onStepComplete, onComplete, onKill;
+  };
+  CallbackSet& Callbacks() {
+    if (!callbacks_) callbacks_ = std::make_unique<CallbackSet>();
+    return *callbacks_;
+  }
+  std::unique_ptr<CallbackSet> callbacks_;
+
+  float delay_ = 0;
+  int completedLoops_ = 0;
+  bool autoKill_ = true;
+  Ref<Object> holder_;  // the scene object of a component target
+  std::string id_;
+  long long listedIn_ = 0;  // the engine whose tween list holds it
 };
 
 using TweenPtr = std::shared_ptr<Tween>;

@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 
 namespace engine::tween {
 namespace {
@@ -44,9 +45,10 @@ const DefaultHook kStepHook{FramePhase::Animate, HookRank::Tween, "tweens", [] {
 
 TweenPtr Tweens::Add(TweenPtr t) {
   Sync();
-  if (t && t->IsActive() && !t->sequence() &&
-      std::find(g.list.begin(), g.list.end(), t) == g.list.end())
+  if (t && t->IsActive() && !t->sequence() && t->listedIn_ != g.engine) {
+    t->listedIn_ = g.engine;
     g.list.push_back(t);
+  }
   return t;
 }
 
@@ -123,11 +125,12 @@ void Tweens::Step() {
   // Callbacks may add tweens (they wait for the next frame) but nothing leaves the list until the sweep,
   // so every tween stays owned while it runs.
   g.stepping = true;
+  const float scaled = Time::frameTime() * g.timeScale, unscaled = Time::unscaledFrameTime() * g.timeScale;
   const size_t n = g.list.size();
   for (size_t i = 0; i < n; ++i) {
     Tween* t = g.list[i].get();
     if (Gone(g.list[i])) continue;
-    t->Advance(t->FrameDelta(g.timeScale));
+    t->Advance((t->unscaled() ? unscaled : scaled) * t->timeScale());
   }
   g.stepping = false;
   g.list.erase(std::remove_if(g.list.begin(), g.list.end(), Gone), g.list.end());
