@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/engine.h"
+#include "engine/core/running_list.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
@@ -13,18 +14,9 @@
 namespace engine {
 namespace {
 
-std::vector<Animation*>& Playing() {
-  static std::vector<Animation*> list;  // enabled animations; null where removed mid-frame
+RunningList<Animation>& Playing() {
+  static RunningList<Animation> list;
   return list;
-}
-bool g_advancing = false;
-
-void Unlist(Animation* a) {
-  auto& list = Playing();
-  auto it = std::find(list.begin(), list.end(), a);
-  if (it == list.end()) return;
-  if (g_advancing) *it = nullptr;
-  else list.erase(it);
 }
 
 const DefaultHook kAdvanceHook{FramePhase::Animate, HookRank::Animation, "animation", [] { Animation::AdvanceAll(Time::frameTime()); }};
@@ -179,20 +171,14 @@ void Animation::Start() {
 }
 
 void Animation::OnEnable() {
-  auto& list = Playing();
-  if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
+  Playing().Add(this);
 }
 
-void Animation::OnDisable() { Unlist(this); }
-void Animation::OnDestroy() { Unlist(this); }
+void Animation::OnDisable() { Playing().Remove(this); }
+void Animation::OnDestroy() { Playing().Remove(this); }
 
 void Animation::AdvanceAll(float dt) {
-  auto& list = Playing();
-  g_advancing = true;
-  for (size_t i = 0; i < list.size(); ++i)
-    if (list[i]) list[i]->Advance(dt);
-  g_advancing = false;
-  std::erase(list, nullptr);
+  Playing().ForEach([&](Animation& item) { item.Advance(dt); });
 }
 
 // ---------------------------------------------------------------- binding and applying

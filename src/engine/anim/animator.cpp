@@ -6,23 +6,15 @@
 
 #include "engine/anim/animation.h"
 #include "engine/core/engine.h"
+#include "engine/core/running_list.h"
 #include "engine/core/scene_object.h"
 
 namespace engine {
 namespace {
 
-std::vector<Animator*>& Running() {
-  static std::vector<Animator*> list;  // enabled animators; null where removed mid-frame
+RunningList<Animator>& Running() {
+  static RunningList<Animator> list;
   return list;
-}
-bool g_advancing = false;
-
-void Unlist(Animator* a) {
-  auto& list = Running();
-  auto it = std::find(list.begin(), list.end(), a);
-  if (it == list.end()) return;
-  if (g_advancing) *it = nullptr;
-  else list.erase(it);
 }
 
 const DefaultHook kAdvanceHook{FramePhase::Animate, HookRank::Animator, "animator", [] { Animator::AdvanceAll(); }};
@@ -204,19 +196,13 @@ void Animator::Advance() {
 }
 
 void Animator::OnEnable() {
-  auto& list = Running();
-  if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
+  Running().Add(this);
 }
-void Animator::OnDisable() { Unlist(this); }
-void Animator::OnDestroy() { Unlist(this); }
+void Animator::OnDisable() { Running().Remove(this); }
+void Animator::OnDestroy() { Running().Remove(this); }
 
 void Animator::AdvanceAll() {
-  auto& list = Running();
-  g_advancing = true;
-  for (size_t i = 0; i < list.size(); ++i)
-    if (list[i]) list[i]->Advance();
-  g_advancing = false;
-  list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+  Running().ForEach([](Animator& item) { item.Advance(); });
 }
 
 }  // namespace engine

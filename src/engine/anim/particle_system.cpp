@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/engine.h"
+#include "engine/core/running_list.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
@@ -12,18 +13,9 @@
 namespace engine {
 namespace {
 
-std::vector<ParticleSystem*>& Running() {
-  static std::vector<ParticleSystem*> list;  // enabled systems; null where removed mid-frame
+RunningList<ParticleSystem>& Running() {
+  static RunningList<ParticleSystem> list;
   return list;
-}
-bool g_advancing = false;
-
-void Unlist(ParticleSystem* p) {
-  auto& list = Running();
-  auto it = std::find(list.begin(), list.end(), p);
-  if (it == list.end()) return;
-  if (g_advancing) *it = nullptr;
-  else list.erase(it);
 }
 
 const DefaultHook kAdvanceHook{FramePhase::Animate, HookRank::Particles, "particles",
@@ -56,11 +48,10 @@ void ParticleSystem::Start() {
 }
 
 void ParticleSystem::OnEnable() {
-  auto& list = Running();
-  if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
+  Running().Add(this);
 }
-void ParticleSystem::OnDisable() { Unlist(this); }
-void ParticleSystem::OnDestroy() { Unlist(this); }
+void ParticleSystem::OnDisable() { Running().Remove(this); }
+void ParticleSystem::OnDestroy() { Running().Remove(this); }
 
 void ParticleSystem::Play(bool withChildren) {
   ForTree(this, withChildren, [](ParticleSystem& p) {
@@ -208,12 +199,7 @@ int ParticleSystem::AppendQuads(std::vector<ParticleVertex>& out) const {
 }
 
 void ParticleSystem::AdvanceAll(float dt) {
-  auto& list = Running();
-  g_advancing = true;
-  for (size_t i = 0; i < list.size(); ++i)
-    if (list[i]) list[i]->Advance(dt);
-  g_advancing = false;
-  list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+  Running().ForEach([&](ParticleSystem& item) { item.Advance(dt); });
 }
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/timeline_audio_tracks.h"
 #include "engine/core/engine.h"
+#include "engine/core/running_list.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
@@ -17,18 +18,9 @@
 namespace engine {
 namespace {
 
-std::vector<TimelineDirector*>& Running() {
-  static std::vector<TimelineDirector*> list;  // enabled directors; null where removed mid-frame
+RunningList<TimelineDirector>& Running() {
+  static RunningList<TimelineDirector> list;
   return list;
-}
-bool g_advancing = false;
-
-void Unlist(TimelineDirector* d) {
-  auto& list = Running();
-  auto it = std::find(list.begin(), list.end(), d);
-  if (it == list.end()) return;
-  if (g_advancing) *it = nullptr;
-  else list.erase(it);
 }
 
 const DefaultHook kAdvanceHook{FramePhase::Animate, HookRank::Timeline, "timeline",
@@ -321,19 +313,13 @@ void TimelineDirector::Start() {
 }
 
 void TimelineDirector::OnEnable() {
-  auto& list = Running();
-  if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
+  Running().Add(this);
 }
-void TimelineDirector::OnDisable() { Unlist(this); }
-void TimelineDirector::OnDestroy() { Unlist(this); }
+void TimelineDirector::OnDisable() { Running().Remove(this); }
+void TimelineDirector::OnDestroy() { Running().Remove(this); }
 
 void TimelineDirector::AdvanceAll(float dt) {
-  auto& list = Running();
-  g_advancing = true;
-  for (size_t i = 0; i < list.size(); ++i)
-    if (list[i]) list[i]->Advance(dt);
-  g_advancing = false;
-  list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+  Running().ForEach([&](TimelineDirector& item) { item.Advance(dt); });
 }
 
 }  // namespace engine
