@@ -10,6 +10,7 @@ packages=(
   libsndfile1-dev libsamplerate0-dev sox
   libfreetype-dev libharfbuzz-dev libfontconfig-dev fontconfig fonts-noto-cjk fonts-wqy-microhei
   libcairo2-dev libsdl2-dev xvfb xdotool x11-apps
+  libboost-graph-dev
 )
 missing=()
 for p in "${packages[@]}"; do
