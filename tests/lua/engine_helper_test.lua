@@ -65,6 +65,9 @@ check.eq(cam, root:GetComponent(Engine.Camera), "resolved ignoring case")
 check.eq(H.AddComponent("Camera", root), cam, "an existing one is returned")
 check.raises(function() H.AddComponent("NoSuchThing", root) end, "no component class", "unknown type")
 check.eq(H.GetObjComponent(root, "Camera"), cam, "GetObjComponent")
+check.eq(H.GetObjComponent(root, "PolygonCollider3D"), nil, "a kind that does not exist: nothing")
+check.eq(H.GetTheChildComponent(root, "a", "NoSuchCollider"), nil, "nor under a child")
+check.raises(function() H.CalculateDistanceY(root, nil) end, "go2 is nil", "nil names the argument")
 
 -- Polygon simplification: a square of 12 points keeps its 4 corners; 3 points stay.
 local poly = child("poly", root):AddComponent(Engine.PolygonCollider2D)
