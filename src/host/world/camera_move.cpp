@@ -121,10 +121,14 @@ bool CameraMove::TouchDrag() {
 }
 
 bool CameraMove::MouseDrag() {
-  // Reached only in frames with a touch that did not pan, so the no-touch condition never holds here;
-  // kept as the component defines it.
+  // Reached only in frames with a touch that did not pan, so the no-touch condition never holds from the
+  // input step; kept as the component defines it.
+  const Vector2 mouse = Input::mousePosition();
+  const Vector2 motion = mouse - m_lastMouse;
+  m_lastMouse = mouse;
   if (!Input::GetMouseButton(0) || Input::GetMouseButton(1) || Input::touchCount() > 0) return false;
-  return false;
+  MoveBy(motion * (m_MouseSpeed / EffectiveDpi()));
+  return true;
 }
 
 void CameraMove::KeyPan() {

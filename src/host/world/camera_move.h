@@ -71,6 +71,7 @@ class CameraMove : public engine::Behaviour {
   void KeyPan();
   float BorderAllowance(bool onDraging, float max, float min, float value);
   engine::BoxCollider2D* EntityBox();
+  engine::Vector2 m_lastMouse{0, 0};
 };
 
 // Screen dots per inch for turning finger movement into world units; a screen that reports no density
