@@ -19,6 +19,7 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody_2d.h"
 #include "engine/tilemap/camera_space.h"
+#include "engine/ui/event_system.h"
 #include "host/common/coroutine_controller.h"
 #include "host/script/lua_manager.h"
 
@@ -346,6 +347,29 @@ std::optional<Vector2> EngineHelper::GetMouseScreenPosition() {
 
 bool EngineHelper::GetFingerMoveScreen() {
   return engine::Input::touchCount() > 0 && engine::Input::GetTouch(0)->phase == engine::TouchPhase::Moved;
+}
+
+bool EngineHelper::IsPointerOverUIObject() {
+  if (engine::Input::touchCount() == 0) throw std::runtime_error("IsPointerOverUIObject: no touch is down");
+  engine::EventSystem* es = engine::EventSystem::current();
+  if (!es) throw std::runtime_error("IsPointerOverUIObject: there is no event system");
+  engine::PointerEventData data(es);
+  data.pointerId = engine::Input::GetTouch(0)->fingerId;
+  data.position = engine::Input::GetTouch(0)->position;
+  std::vector<engine::RaycastResult> hits;
+  es->RaycastAll(data, hits);
+  const int ui = engine::Layers::NameToLayer("UI");
+  for (const auto& h : hits)
+    if (h.sceneObject && h.sceneObject->layer() == ui) return true;
+  return false;
+}
+
+bool EngineHelper::GetFingerEnterScreen() {
+  if (engine::Input::touchCount() == 0) return false;
+  const engine::Touch* t = engine::Input::GetTouch(0);
+  if (engine::EventSystem* es = engine::EventSystem::current(); es && es->IsPointerOverObject(t->fingerId))
+    return !IsPointerOverUIObject();
+  return t->phase == engine::TouchPhase::Moved;
 }
 
 std::vector<Vector2> EngineHelper::OptimizePolygon2DCollider(engine::PolygonCollider2D& pc) {

@@ -92,6 +92,11 @@ class EngineHelper {
   // The first touch's screen position, when a touch is down.
   static std::optional<engine::Vector2> GetMouseScreenPosition();
   static bool GetFingerMoveScreen();
+  // Whether the first touch is over a UI object on the layer "UI"; throws std::runtime_error without a
+  // touch (or without an event system).
+  static bool IsPointerOverUIObject();
+  // Whether the first touch acts on the game world rather than on the UI.
+  static bool GetFingerEnterScreen();
 
   // 2D colliders and path-finding.
   static std::vector<engine::Vector2> OptimizePolygon2DCollider(engine::PolygonCollider2D& pc);

@@ -184,6 +184,8 @@ HEARTH_REGISTER {
       .staticMethod<&TimeDeltatime>("TimeDeltatime")
       .staticMethod<&GetMouseScreenPosition>("GetMouseScreenPosition")
       .staticMethod<&EngineHelper::GetFingerMoveScreen>("GetFingerMoveScreen")
+      .staticMethod<&EngineHelper::IsPointerOverUIObject>("IsPointerOverUIObject")
+      .staticMethod<&EngineHelper::GetFingerEnterScreen>("GetFingerEnterScreen")
       .staticMethod<&Optimize>("OptimizePolygon2DCollider")
       .staticMethod<&KeepLargest>("KeepLargestPath")
       .staticMethod<&AddPolygonCollider2D>("AddPolygonCollider2D")
