@@ -10,7 +10,7 @@ packages=(
   libsndfile1-dev libsamplerate0-dev sox
   libfreetype-dev libharfbuzz-dev libfontconfig-dev fontconfig fonts-noto-cjk fonts-wqy-microhei
   libegl-dev libgles-dev libegl1-mesa-dev libgl1-mesa-dri libcairo2-dev libsdl2-dev xvfb xdotool x11-apps
-  libstb-dev libtweeny-dev
+  libstb-dev libtweeny-dev libboost-graph-dev
 )
 missing=()
 for p in "${packages[@]}"; do

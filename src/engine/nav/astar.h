@@ -1,7 +1,9 @@
 #pragma once
-// A* over a grid graph: 8 neighbours (straight cost 1, diagonal sqrt 2), the octile distance as the
-// heuristic, no cutting past blocked corners unless the graph allows it. The search state lives in a
-// reusable scratch, so repeated queries allocate nothing once it has grown to the graph.
+// A* over a grid graph: 8 neighbours (straight cost 1, diagonal sqrt 2, kept as whole ten-thousandths so
+// equal costs compare equal), the octile distance as the heuristic, no cutting past blocked corners
+// unless the graph allows it. Among nodes of equal estimate the one farthest from the start goes first,
+// which keeps open areas from being explored in breadth. The search state is reused between queries,
+// so repeated queries allocate nothing once it has grown to the graph.
 #include <cstdint>
 #include <vector>
 
@@ -19,10 +21,10 @@ class AStar {
 
  private:
   struct HeapItem {
-    float f;
+    uint64_t key;  // estimate above, the complement of the cost so far below
     int node;
   };
-  std::vector<float> g_;
+  std::vector<uint32_t> g_;
   std::vector<int> parent_;
   std::vector<uint32_t> stamp_;     // search generation that touched the node
   std::vector<uint32_t> closed_;    // generation that closed it

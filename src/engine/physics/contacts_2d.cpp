@@ -163,87 +163,99 @@ bool Contacts2D::Overlap(const Collider2D& a, const Collider2D& b) {
 
 void Contacts2D::Reset() { Pairs().clear(); }
 
+namespace {
+
+// The colliders a body carries: on its object and below, down to objects with a body of their own.
+void CollectColliders(SceneObject* o, Rigidbody2D* body, std::unordered_map<const Collider2D*, Rigidbody2D*>& owner,
+                      std::vector<Collider2D*>& out, bool root) {
+  if (!root && o->GetComponent<Rigidbody2D>()) return;
+  for (Collider2D* c : o->GetComponents<Collider2D>()) {
+    owner[c] = body;
+    out.push_back(c);
+  }
+  Transform* t = o->transform();
+  for (int i = 0; i < t->childCount(); ++i) CollectColliders(t->GetChild(i)->sceneObject(), body, owner, out, false);
+}
+
+}  // namespace
+
 void Contacts2D::Step(float dt) {
   ++g_frame;
-  const auto& all = Physics2D::colliders();
-  // Bodies move first.
-  std::vector<Ref<Rigidbody2D>> moved;
-  for (Collider2D* c : all)
-    if (Rigidbody2D* b = BodyOf(c); b && b->simulated) {
-      bool seen = false;
-      for (auto& m : moved) seen = seen || m == b;
-      if (!seen) moved.emplace_back(b);
-    }
-  for (auto& b : moved)
-    if (b) b->Step(dt, gravity);
-
-  std::vector<Collider2D*> active;
-  std::vector<Outline> outlines;
-  std::vector<Rigidbody2D*> bodies;
-  for (Collider2D* c : all) {
-    if (!c->isActiveAndEnabled()) continue;
-    Rigidbody2D* b = BodyOf(c);
-    active.push_back(c);
-    bodies.push_back(b && b->simulated ? b : nullptr);
-  }
-  bool anyBody = false;
-  for (auto* b : bodies) anyBody = anyBody || b;
   auto& pairs = Pairs();
-  if (anyBody) {
-    outlines.reserve(active.size());
-    for (Collider2D* c : active) outlines.push_back(MakeOutline(*c));
-    struct Event {
-      Collider2D *a, *b;
-      bool trigger;
-      Moment m;
-    };
-    std::vector<Event> events;
-    for (size_t i = 0; i < active.size(); ++i) {
-      for (size_t j = i + 1; j < active.size(); ++j) {
-        Rigidbody2D *bi = bodies[i], *bj = bodies[j];
-        if (!bi && !bj) continue;
-        if (bi && bi == bj) continue;  // one body's own colliders
-        const bool trigger = active[i]->isTrigger || active[j]->isTrigger;
-        if (!Reports(bi, bj, trigger)) continue;
-        if (!OutlinesOverlap(outlines[i], outlines[j], *active[i], *active[j])) continue;
-        const uint64_t key = PairKey(active[i], active[j]);
-        auto [it, fresh] = pairs.try_emplace(key);
-        PairState& s = it->second;
-        if (fresh) {
-          s.a = active[i];
-          s.b = active[j];
-          s.trigger = trigger;
-        }
-        if (s.frame == g_frame) continue;
-        s.frame = g_frame;
-        events.push_back({active[i], active[j], s.trigger, fresh ? Moment::Enter : Moment::Stay});
+  const auto& bodyList = Rigidbody2D::all();
+  if (bodyList.empty() && pairs.empty()) return;  // nothing moves by itself and nothing touched
+  std::vector<Ref<Rigidbody2D>> moving(bodyList.begin(), bodyList.end());
+  for (auto& b : moving)
+    if (b && b->simulated) b->Step(dt, gravity);
+
+  // Which collider belongs to which simulated body, and the colliders of bodies.
+  std::unordered_map<const Collider2D*, Rigidbody2D*> owner;
+  std::vector<Collider2D*> carried;
+  for (Rigidbody2D* b : Rigidbody2D::all())
+    if (b->simulated && !b->destroyRequested()) CollectColliders(b->sceneObject(), b, owner, carried, true);
+  const auto& all = Physics2D::colliders();
+  std::vector<Collider2D*> active;
+  std::unordered_map<const Collider2D*, size_t> order;  // pairs report the earlier-enabled side first
+  for (Collider2D* c : all)
+    if (c->isActiveAndEnabled()) {
+      order.emplace(c, active.size());
+      active.push_back(c);
+    }
+  std::unordered_map<const Collider2D*, Outline> outlines;
+  auto outlineOf = [&](Collider2D* c) -> const Outline& {
+    auto it = outlines.find(c);
+    if (it == outlines.end()) it = outlines.emplace(c, MakeOutline(*c)).first;
+    return it->second;
+  };
+  auto bodyOf = [&](const Collider2D* c) -> Rigidbody2D* {
+    auto it = owner.find(c);
+    return it == owner.end() ? nullptr : it->second;
+  };
+  struct Event {
+    Collider2D *a, *b;
+    bool trigger;
+    Moment m;
+  };
+  std::vector<Event> events;
+  for (Collider2D* a : carried) {
+    if (!a->isActiveAndEnabled()) continue;
+    Rigidbody2D* ba = bodyOf(a);
+    for (Collider2D* b : active) {
+      if (a == b) continue;
+      Rigidbody2D* bb = bodyOf(b);
+      if (ba == bb) continue;  // one body's own colliders
+      const bool trigger = a->isTrigger || b->isTrigger;
+      if (!Reports(ba, bb, trigger)) continue;
+      const uint64_t key = PairKey(a, b);
+      if (auto it = pairs.find(key); it != pairs.end() && it->second.frame == g_frame) continue;  // seen from b
+      if (!OutlinesOverlap(outlineOf(a), outlineOf(b), *a, *b)) continue;
+      auto [it, fresh] = pairs.try_emplace(key);
+      PairState& s = it->second;
+      // The pair keeps one order, whichever side found it.
+      Collider2D* first = order[a] < order[b] ? a : b;
+      Collider2D* second = first == a ? b : a;
+      if (fresh) {
+        s.a = first;
+        s.b = second;
+        s.trigger = trigger;
       }
+      s.frame = g_frame;
+      events.push_back({first, second, s.trigger, fresh ? Moment::Enter : Moment::Stay});
     }
-    for (auto it = pairs.begin(); it != pairs.end();) {
-      if (it->second.frame != g_frame) {
-        events.push_back({it->second.a.get(), it->second.b.get(), it->second.trigger, Moment::Exit});
-        it = pairs.erase(it);
-      } else {
-        ++it;
-      }
+  }
+  for (auto it = pairs.begin(); it != pairs.end();) {
+    if (it->second.frame != g_frame) {
+      events.push_back({it->second.a.get(), it->second.b.get(), it->second.trigger, Moment::Exit});
+      it = pairs.erase(it);
+    } else {
+      ++it;
     }
-    // Reported after the scan, so receivers that move or destroy things do not disturb it.
-    std::vector<Ref<Collider2D>> keep;
-    for (const Event& e : events) {
-      Ref<Collider2D> a(e.a), b(e.b);
-      if (a) Report(a.get(), b.get(), e.trigger, e.m);
-      if (b) Report(b.get(), a.get(), e.trigger, e.m);
-    }
-  } else {
-    // Nothing can touch: every pair from the last frame ends.
-    std::vector<PairState> ended;
-    for (auto& [k, s] : pairs) ended.push_back(s);
-    pairs.clear();
-    for (auto& s : ended) {
-      Ref<Collider2D> a = s.a, b = s.b;
-      if (a) Report(a.get(), b.get(), s.trigger, Moment::Exit);
-      if (b) Report(b.get(), a.get(), s.trigger, Moment::Exit);
-    }
+  }
+  // Reported after the scan, so receivers that move or destroy things do not disturb it.
+  for (const Event& e : events) {
+    Ref<Collider2D> a(e.a), b(e.b);
+    if (a) Report(a.get(), b.get(), e.trigger, e.m);
+    if (b) Report(b.get(), a.get(), e.trigger, e.m);
   }
 }
 

@@ -1,8 +1,21 @@
 #include "engine/physics/rigidbody_2d.h"
 
+#include <algorithm>
+
 #include "engine/core/transform.h"
 
 namespace engine {
+
+namespace {
+std::vector<Rigidbody2D*>& Bodies() {
+  static std::vector<Rigidbody2D*> list;
+  return list;
+}
+}  // namespace
+
+const std::vector<Rigidbody2D*>& Rigidbody2D::all() { return Bodies(); }
+void Rigidbody2D::Awake() { Bodies().push_back(this); }
+void Rigidbody2D::OnDestroy() { std::erase(Bodies(), this); }
 
 void Rigidbody2D::MovePosition(Vector2 position) {
   hasMove_ = true;

@@ -3,6 +3,8 @@
 // kinematic bodies, moves the object by its velocity every frame (dynamic bodies also fall by gravity).
 // There is no collision response: bodies pass through each other and only report the contact.
 #include "engine/core/component.h"
+#include <vector>
+
 #include "engine/core/math/vector2.h"
 
 namespace engine {
@@ -25,6 +27,11 @@ class Rigidbody2D : public Component {
   void MovePosition(Vector2 position);
   // One step of the movement: velocity (and gravity for dynamic bodies) over dt seconds.
   void Step(float dt, Vector2 gravity);
+
+  // The bodies that exist, in creation order.
+  static const std::vector<Rigidbody2D*>& all();
+  void Awake() override;
+  void OnDestroy() override;
 
  private:
   bool hasMove_ = false;
