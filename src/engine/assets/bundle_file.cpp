@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "engine/assets/asset_type_registry.h"
 #include "engine/assets/package.h"
 #include "engine/core/atomic_file_writer.h"
 
@@ -39,7 +40,7 @@ uint64_t GetU64(const char* p) {
   return v;
 }
 
-bool KnownType(uint32_t t) { return t >= 1 && t <= 10; }
+bool KnownType(uint32_t t) { return (t >= 1 && t <= 10) || RegisteredAssetType(static_cast<AssetType>(t)); }
 
 }  // namespace
 

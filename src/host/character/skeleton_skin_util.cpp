@@ -36,7 +36,15 @@ SkeletonSkinUtil::SkinPtr SkeletonSkinUtil::SkinArray2Skin(Component* component,
   const engine::skeleton::SkeletonData& data = *component->data();
   for (auto& [category, part] : skinData) {
     if (!part || part->p.empty()) continue;
-    Skin* skin = data.FindSkin(std::string(isBack ? "back" : "front") + "/" + category + "/" + part->p);
+    const std::string name = std::string(isBack ? "back" : "front") + "/" + category + "/" + part->p;
+    Skin* skin = data.FindSkin(name);
+    if (!skin && part->n && !part->n->empty()) {
+      CreateSkeletonDynamicSkinAtlas(component, *part->n);
+      // A package the process has loaded already merges at once: the variant is there now, and the
+      // composition goes on rather than waiting for a completion that has passed.
+      skin = data.FindSkin(name);
+      if (!skin) deferred = true;
+    }
     if (skin) {
       if (deferred) continue;
       const ColorBytes tint = part->c.value_or(ColorBytes{255, 255, 255, 255});
@@ -45,9 +53,6 @@ SkeletonSkinUtil::SkinPtr SkeletonSkinUtil::SkinArray2Skin(Component* component,
       if (part->att)
         for (auto& [key, value] : *part->att) att[key] = value;
       composed->AddSkinTinted(*skin, bytes, part->att ? &att : nullptr);
-    } else if (part->n && !part->n->empty()) {
-      deferred = true;
-      CreateSkeletonDynamicSkinAtlas(component, *part->n);
     }
   }
   return deferred ? nullptr : composed;
