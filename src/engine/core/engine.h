@@ -13,9 +13,9 @@ enum class FramePhase { Pump, Animate, Render, FrameEnd };
 
 // Where a hook runs inside its phase, lowest first; hooks of one rank run in the order added. The pump
 // phase moves the network's transfers first, so that the native layer's answers and the catalog's
-// operations see this frame's completions, then the window's events; the animate phase advances clips
-// before the mixer, so that sounds an animation starts are heard in the same frame.
-enum class HookRank { Network, Native, Catalog, Window, Animation, Audio, Capture, Analytics, Default };
+// operations see this frame's completions, then the window's events; the animate phase advances clips,
+// then skeletons, before the mixer, so that sounds an animation starts are heard in the same frame.
+enum class HookRank { Network, Native, Catalog, Window, Animation, Skeleton, Audio, Capture, Analytics, Default };
 
 struct EngineOptions {
   double frameTime = 1.0 / 60.0;  // fixed step of headless runs

@@ -90,7 +90,7 @@ TEST_F(FrameLoop, SubsystemHooksRunInTheirNamedOrder) {
     return out;
   };
   EXPECT_EQ(names(FramePhase::Pump), (std::vector<std::string>{"network", "native", "catalog"}));
-  EXPECT_EQ(names(FramePhase::Animate), (std::vector<std::string>{"animation", "audio"}));
+  EXPECT_EQ(names(FramePhase::Animate), (std::vector<std::string>{"animation", "skeleton", "audio"}));
   EXPECT_EQ(names(FramePhase::FrameEnd), (std::vector<std::string>{"analytics"}));
 }
 
