@@ -52,6 +52,15 @@ sk:ClearTracks()
 check.raises(function() Common.Utils.SkeletonSkinUtil.RefreshSkin(sk, desc, false, true, true, nil, false) end,
   "no animation plays on track 0", "turning with nothing playing is an error")
 
+-- Separated parts: a category missing from the order is a script error, not a silent zero.
+local srs = cat:AddComponent(Engine.Skeleton.SkeletonRenderSeparator)
+srs:AddPartsRenderer()
+Common.Utils.SkeletonSkinUtil.RefreshSeparatorSlot(sk, { {"body"} })
+Common.Utils.SkeletonSkinUtil.RefreshSeparatorSlotOrder(sk, srs, sk, {other = 3, body = 9})
+check.eq(srs:GetPartsRenderers()[2].sortingOrder, 9, "the body's part takes its order")
+check.raises(function() Common.Utils.SkeletonSkinUtil.RefreshSeparatorSlotOrder(sk, srs, sk, {body = 9}) end,
+  "no entry \"other\"", "a missing name")
+
 -- Lights: one active season, then lerp 1 shows the new colours at once.
 local lights = Engine.SceneObject("lights")
 local glm = lights:AddComponent(Game.GlobalLightManager)

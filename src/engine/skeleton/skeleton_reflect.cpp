@@ -2,6 +2,7 @@
 // .SkeletonGraphic (UI), .SkeletonDataAsset.
 #include "engine/lua/bind.h"
 #include "engine/skeleton/skeleton_component.h"
+#include "engine/skeleton/skeleton_separator.h"
 
 namespace engine::skeleton {
 namespace {
@@ -85,6 +86,16 @@ std::vector<int> GeometryCounts(SkeletonRenderer& r) {
   return {static_cast<int>(g.vertices.size()), static_cast<int>(g.indices.size())};
 }
 std::string DataName(SkeletonDataAsset& a) { return a.data()->name; }
+int SortingOrder(SkeletonRenderer& r) { return r.sortingOrder; }
+void SetSortingOrder(SkeletonRenderer& r, int v) { r.sortingOrder = v; }
+int PartOrder(SkeletonPartsRenderer& p) { return p.sortingOrder; }
+void SetPartOrder(SkeletonPartsRenderer& p, int v) { p.sortingOrder = v; }
+std::vector<SkeletonPartsRenderer*> Parts(SkeletonRenderSeparator& s) {
+  std::vector<SkeletonPartsRenderer*> out;
+  for (auto& p : s.partsRenderers) out.push_back(p.get());
+  return out;
+}
+SkeletonPartsRenderer* AddPart(SkeletonRenderSeparator& s, std::optional<int> step) { return s.AddPartsRenderer(step.value_or(5)); }
 // A skeleton read from JSON text of the skeleton format (the reader is kept for part packages).
 void InitializeFromJson(SkeletonRenderer& r, const std::string& text, std::optional<std::string> file) {
   auto reader = std::make_shared<SkeletonJson>(file.value_or("script"));
@@ -104,6 +115,7 @@ HEARTH_REGISTER {
       .property<&StartAnimation, &SetStartAnimation>("animationName")
       .property<&TimeScale, &SetTimeScale>("timeScale")
       .property<&SkinName>("skinName")
+      .property<&SortingOrder, &SetSortingOrder>("sortingOrder")
       .method<&SetSkin>("SetSkin")
       .method<&SetAttachment>("SetAttachment")
       .method<&SlotAttachment>("GetAttachmentName")
@@ -122,6 +134,13 @@ HEARTH_REGISTER {
       .method<&AddListener>("AddListener")
       .method<&RemoveListener>("RemoveListener")
       .property<&StateTimeScale, &SetStateTimeScale>("stateTimeScale");
+  ClassBuilder<SkeletonPartsRenderer>("Engine.Skeleton.SkeletonPartsRenderer")
+      .base<Component>()
+      .property<&PartOrder, &SetPartOrder>("sortingOrder");
+  ClassBuilder<SkeletonRenderSeparator>("Engine.Skeleton.SkeletonRenderSeparator")
+      .base<Behaviour>()
+      .method<&Parts>("GetPartsRenderers")
+      .method<&AddPart>("AddPartsRenderer");
   ClassBuilder<SkeletonAnimation>("Engine.Skeleton.SkeletonAnimation").base<SkeletonRenderer>();
   ClassBuilder<SkeletonGraphic>("Engine.Skeleton.SkeletonGraphic").base<SkeletonRenderer>();
 }

@@ -60,6 +60,10 @@ std::shared_ptr<SkinData> Deserialize(std::optional<std::string> src) { return S
 void RefreshSeparatorSlot(SkeletonRenderer* r, std::optional<std::vector<std::vector<std::string>>> slots) {
   SkeletonSkinUtil::RefreshSeparatorSlot(r, slots);
 }
+void RefreshSeparatorSlotOrder(SkeletonRenderer* r, engine::skeleton::SkeletonRenderSeparator* srs, SkeletonRenderer* root,
+                               std::map<std::string, int> dictOrder) {
+  SkeletonSkinUtil::RefreshSeparatorSlotOrder(r, srs, root, dictOrder);
+}
 int CacheCount() { return static_cast<int>(SkeletonSkinUtil::cacheSkins().size()); }
 void ClearCache() { SkeletonSkinUtil::cacheSkins().clear(); }
 // The palette colour of an attachment in the skeleton's current skin {r, g, b, a}, nil for none.
@@ -98,6 +102,7 @@ HEARTH_REGISTER {
       .staticMethod<&SetCallInfo>("SetDynamicSkinCallInfo")
       .staticMethod<&Deserialize>("DeserializeSkinData")
       .staticMethod<&RefreshSeparatorSlot>("RefreshSeparatorSlot")
+      .staticMethod<&RefreshSeparatorSlotOrder>("RefreshSeparatorSlotOrder")
       .staticMethod<&CacheCount>("GetCacheCount")
       .staticMethod<&ClearCache>("ClearCache")
       .staticMethod<&PaletteColor>("GetPaletteColor");

@@ -163,6 +163,32 @@ void SkeletonSkinUtil::RefreshSeparatorSlot(Component* renderer, const std::opti
     }
 }
 
+void SkeletonSkinUtil::RefreshSeparatorSlotOrder(Component* renderer, engine::skeleton::SkeletonRenderSeparator* srs,
+                                                 Component* root, const std::map<std::string, int>& dictOrder) {
+  auto order = [&](const std::string& name) {
+    auto it = dictOrder.find(name);
+    if (it == dictOrder.end()) throw std::out_of_range("RefreshSeparatorSlotOrder: dictOrder has no entry \"" + name + "\"");
+    return it->second;
+  };
+  const bool separated = srs && srs->enabled();
+  if (separated && !srs->partsRenderers.empty() && srs->partsRenderers[0]) srs->partsRenderers[0]->sortingOrder = order("other");
+  else if (!separated && root) root->sortingOrder = order("other");
+  if (!renderer || !renderer->skeleton() || !srs) return;
+  for (size_t i = 0; i < renderer->separatorSlots.size(); ++i) {
+    const std::string& slot = renderer->data()->slots[static_cast<size_t>(renderer->separatorSlots[i])].name;
+    // Parts renderer i + 1 draws separator slot i: one is added where there is none (or it was destroyed).
+    while (srs->partsRenderers.size() < i + 2) srs->AddPartsRenderer(5);
+    engine::skeleton::SkeletonPartsRenderer* part = srs->partsRenderers[i + 1].get();
+    if (!part) {
+      part = srs->AddPartsRenderer(5);
+      srs->partsRenderers[i + 1] = srs->partsRenderers.back();
+      srs->partsRenderers.pop_back();
+    }
+    part->sortingOrder = order(slot);
+    if (!srs->partsRenderers.empty() && srs->partsRenderers[0]) part->renderingLayerMask = srs->partsRenderers[0]->renderingLayerMask;
+  }
+}
+
 std::shared_ptr<SkinData> SkeletonSkinUtil::DeserializeSkinData(const std::optional<std::string>& src) {
   if (!src) return nullptr;
   auto d = std::make_shared<SkinData>();
