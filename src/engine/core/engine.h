@@ -14,12 +14,12 @@ enum class FramePhase { Pump, Animate, Render, FrameEnd };
 // Where a hook runs inside its phase, lowest first; hooks of one rank run in the order added. The pump
 // phase moves the network's transfers first, so that the native layer's answers and the catalog's
 // operations see this frame's completions, then the window's events; the animate phase runs timelines
-// (which set clips and send signals), then clips, animators, tweens and particles, then moves 2D bodies
-// and reports their contacts once everything has been placed, all before the mixer, so that sounds an
-// animation starts are heard in the same frame.
+// (which set clips and send signals), then clips, skeletons, animators, tweens and particles, then moves
+// 2D bodies and reports their contacts once everything has been placed, all before the mixer, so that
+// sounds an animation starts are heard in the same frame.
 enum class HookRank {
-  Network, Native, Catalog, Window, Timeline, Animation, Animator, Tween, Particles, Physics, Audio, Capture,
-  Analytics, Default
+  Network, Native, Catalog, Window, Timeline, Animation, Skeleton, Animator, Tween, Particles, Physics, Audio,
+  Capture, Analytics, Default
 };
 
 struct EngineOptions {

@@ -28,13 +28,25 @@ class Attachment {
   // coordinates then span the whole of 0..1).
   const AtlasRegion* region = nullptr;
   std::shared_ptr<const Atlas> atlas;  // keeps `region` alive
+  // Keys made for an attachment also move its copies (tinted, repacked): a copy names the attachment it
+  // was made from. Only compared, never followed.
+  const Attachment* timelineSource = nullptr;
+  const Attachment* TimelineIdentity() const { return timelineSource ? timelineSource : this; }
+
+ protected:
+  template <typename T>
+  std::shared_ptr<Attachment> CopyOf(const T& self) const {
+    auto c = std::make_shared<T>(self);
+    c->timelineSource = TimelineIdentity();
+    return c;
+  }
 };
 
 class RegionAttachment final : public Attachment {
  public:
   using Attachment::Attachment;
   AttachmentKind kind() const override { return AttachmentKind::Region; }
-  std::shared_ptr<Attachment> Copy() const override { return std::make_shared<RegionAttachment>(*this); }
+  std::shared_ptr<Attachment> Copy() const override { return CopyOf(*this); }
 
   float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, width = 32, height = 32;
   // Corners in the bone's space (bottom left, top left, top right, bottom right) and their texture
@@ -48,7 +60,7 @@ class MeshAttachment final : public Attachment {
  public:
   using Attachment::Attachment;
   AttachmentKind kind() const override { return AttachmentKind::Mesh; }
-  std::shared_ptr<Attachment> Copy() const override { return std::make_shared<MeshAttachment>(*this); }
+  std::shared_ptr<Attachment> Copy() const override { return CopyOf(*this); }
 
   // Unweighted: `vertices` holds x, y per vertex and `bones` is empty. Weighted: `bones` holds per vertex
   // its bone count n, then n bone indices; `vertices` holds x, y, weight per influence, in that order.
@@ -72,7 +84,7 @@ class MeshAttachment final : public Attachment {
   void SetParentMesh(std::shared_ptr<MeshAttachment> parent);
   // True when deform keys made for `source` move this mesh.
   bool AppliesDeform(const Attachment* source) const {
-    return source == this || (inheritDeform && parentMesh && parentMesh.get() == source);
+    return source == TimelineIdentity() || (inheritDeform && parentMesh && parentMesh->TimelineIdentity() == source);
   }
   void UpdateUVs();
 };

@@ -14,7 +14,7 @@ std::vector<SkeletonRenderer*>& Animated() {
 }
 bool g_advancing = false;
 
-const DefaultHook kAdvanceHook{FramePhase::Animate, HookRank::Animation, "skeleton",
+const DefaultHook kAdvanceHook{FramePhase::Animate, HookRank::Skeleton, "skeleton",
                                [] { SkeletonRenderer::AdvanceAll(Time::frameTime()); }};
 
 }  // namespace

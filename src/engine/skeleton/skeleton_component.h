@@ -35,6 +35,9 @@ class SkeletonRenderer : public Behaviour {
   float timeScale = 1;
   // Slots drawn by separate part renderers, in order.
   std::vector<int> separatorSlots;
+  // The drawing order of the skeleton's own mesh.
+  int sortingOrder = 0;
+  uint32_t renderingLayerMask = 1;
 
   // Bones and slots to the setup pose, the state applied, world transforms updated.
   void Refresh();

@@ -36,7 +36,15 @@ SkeletonSkinUtil::SkinPtr SkeletonSkinUtil::SkinArray2Skin(Component* component,
   const engine::skeleton::SkeletonData& data = *component->data();
   for (auto& [category, part] : skinData) {
     if (!part || part->p.empty()) continue;
-    Skin* skin = data.FindSkin(std::string(isBack ? "back" : "front") + "/" + category + "/" + part->p);
+    const std::string name = std::string(isBack ? "back" : "front") + "/" + category + "/" + part->p;
+    Skin* skin = data.FindSkin(name);
+    if (!skin && part->n && !part->n->empty()) {
+      CreateSkeletonDynamicSkinAtlas(component, *part->n);
+      // A package the process has loaded already merges at once: the variant is there now, and the
+      // composition goes on rather than waiting for a completion that has passed.
+      skin = data.FindSkin(name);
+      if (!skin) deferred = true;
+    }
     if (skin) {
       if (deferred) continue;
       const ColorBytes tint = part->c.value_or(ColorBytes{255, 255, 255, 255});
@@ -45,9 +53,6 @@ SkeletonSkinUtil::SkinPtr SkeletonSkinUtil::SkinArray2Skin(Component* component,
       if (part->att)
         for (auto& [key, value] : *part->att) att[key] = value;
       composed->AddSkinTinted(*skin, bytes, part->att ? &att : nullptr);
-    } else if (part->n && !part->n->empty()) {
-      deferred = true;
-      CreateSkeletonDynamicSkinAtlas(component, *part->n);
     }
   }
   return deferred ? nullptr : composed;
@@ -156,6 +161,32 @@ void SkeletonSkinUtil::RefreshSeparatorSlot(Component* renderer, const std::opti
       int i = renderer->data()->FindSlot(name);
       if (i >= 0 && renderer->skeleton()->slots()[static_cast<size_t>(i)].attachment) renderer->separatorSlots.push_back(i);
     }
+}
+
+void SkeletonSkinUtil::RefreshSeparatorSlotOrder(Component* renderer, engine::skeleton::SkeletonRenderSeparator* srs,
+                                                 Component* root, const std::map<std::string, int>& dictOrder) {
+  auto order = [&](const std::string& name) {
+    auto it = dictOrder.find(name);
+    if (it == dictOrder.end()) throw std::out_of_range("RefreshSeparatorSlotOrder: dictOrder has no entry \"" + name + "\"");
+    return it->second;
+  };
+  const bool separated = srs && srs->enabled();
+  if (separated && !srs->partsRenderers.empty() && srs->partsRenderers[0]) srs->partsRenderers[0]->sortingOrder = order("other");
+  else if (!separated && root) root->sortingOrder = order("other");
+  if (!renderer || !renderer->skeleton() || !srs) return;
+  for (size_t i = 0; i < renderer->separatorSlots.size(); ++i) {
+    const std::string& slot = renderer->data()->slots[static_cast<size_t>(renderer->separatorSlots[i])].name;
+    // Parts renderer i + 1 draws separator slot i: one is added where there is none (or it was destroyed).
+    while (srs->partsRenderers.size() < i + 2) srs->AddPartsRenderer(5);
+    engine::skeleton::SkeletonPartsRenderer* part = srs->partsRenderers[i + 1].get();
+    if (!part) {
+      part = srs->AddPartsRenderer(5);
+      srs->partsRenderers[i + 1] = srs->partsRenderers.back();
+      srs->partsRenderers.pop_back();
+    }
+    part->sortingOrder = order(slot);
+    if (!srs->partsRenderers.empty() && srs->partsRenderers[0]) part->renderingLayerMask = srs->partsRenderers[0]->renderingLayerMask;
+  }
 }
 
 std::shared_ptr<SkinData> SkeletonSkinUtil::DeserializeSkinData(const std::optional<std::string>& src) {

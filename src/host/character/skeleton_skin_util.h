@@ -9,6 +9,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/skeleton/skeleton_component.h"
+#include "engine/skeleton/skeleton_separator.h"
 #include "engine/skeleton/skin_repack.h"
 #include "host/character/skin_data.h"
 #include "host/common/singleton.h"
@@ -36,6 +37,10 @@ class SkeletonSkinUtil : public Common::Template::Singleton<SkeletonSkinUtil> {
                                      const std::shared_ptr<PartMap>& skinDataDict, bool isBack, bool refrshAnim, bool repacked);
   static engine::skeleton::AnimationState* GetAnimationState(Component* component);
   static void RefreshSeparatorSlot(Component* renderer, const std::optional<std::vector<std::vector<std::string>>>& slots);
+  // Sorting orders of the separated parts: "other" for the rest, each separator slot's name for its part.
+  // A name missing from dictOrder is an error raised to the caller.
+  static void RefreshSeparatorSlotOrder(Component* renderer, engine::skeleton::SkeletonRenderSeparator* srs,
+                                        Component* root, const std::map<std::string, int>& dictOrder);
   static std::shared_ptr<SkinData> DeserializeSkinData(const std::optional<std::string>& src);
 
   // The back view's name of an animation ("B_" + name unless it already starts so) and the front's

@@ -187,3 +187,48 @@ TEST(SkeletonPose, GeometryCarriesColoursAndPaletteTints) {
 
 }  // namespace
 }  // namespace engine::skeleton
+
+namespace engine::skeleton {
+namespace {
+
+TEST(SkeletonPose, InheritanceSlotTimelinesAndDrawOrder) {
+  auto data = Read(R"({
+    "bones": [{"name": "root", "scaleX": 2, "rotation": 90},
+              {"name": "free", "parent": "root", "x": 1, "transform": "onlyTranslation"},
+              {"name": "unscaled", "parent": "root", "transform": "noScale"}],
+    "slots": [{"name": "a", "bone": "root", "attachment": "x"}, {"name": "b", "bone": "root"}, {"name": "c", "bone": "root"}],
+    "skins": [{"name": "default", "attachments": {"a": {"x": {}, "y": {}}}}],
+    "animations": {"t": {
+      "slots": {"a": {"color": [{"time": 0, "color": "ff000000"}, {"time": 1, "color": "0000ffff"}],
+                      "attachment": [{"time": 0.5, "name": "y"}]}},
+      "drawOrder": [{"time": 0.5, "offsets": [{"slot": "a", "offset": 2}]}]}}
+  })");
+  Skeleton s(data);
+  s.UpdateWorldTransform();
+  // The root turned 90 degrees and stretched 2 along its x: (1, 0) in it lies at (0, 2).
+  const Bone& free = *s.FindBone("free");
+  EXPECT_NEAR(free.worldX, 0, 1e-5);
+  EXPECT_NEAR(free.worldY, 2, 1e-5);
+  EXPECT_NEAR(free.a, 1, 1e-5) << "only the translation is inherited";
+  EXPECT_NEAR(free.d, 1, 1e-5);
+  const Bone& unscaled = *s.FindBone("unscaled");
+  EXPECT_NEAR(unscaled.WorldRotationX(), 90, 1e-3) << "rotation inherited";
+  EXPECT_NEAR(std::hypot(unscaled.a, unscaled.c), 1, 1e-5) << "scale not";
+
+  AnimationState state(data);
+  state.SetAnimation(0, "t", false);
+  state.Update(0.25f);
+  state.Apply(s);
+  const Slot& a = *s.FindSlot("a");
+  EXPECT_NEAR(a.color.r, 0.75f, 1e-5);
+  EXPECT_NEAR(a.color.a, 0.25f, 1e-5);
+  EXPECT_EQ(a.attachment->name, "x");
+  EXPECT_EQ(s.drawOrder(), (std::vector<int>{0, 1, 2}));
+  state.Update(0.5f);
+  state.Apply(s);
+  EXPECT_EQ(a.attachment->name, "y");
+  EXPECT_EQ(s.drawOrder(), (std::vector<int>{1, 2, 0})) << "slot a moved two places back";
+}
+
+}  // namespace
+}  // namespace engine::skeleton

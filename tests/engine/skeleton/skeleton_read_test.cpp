@@ -1,6 +1,8 @@
 // The skeleton and atlas readers: what they build, and clear errors for bad files.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "engine/skeleton/skeleton.h"
 #include "engine/skeleton/skeleton_json.h"
 
@@ -156,6 +158,26 @@ TEST(SkeletonRead, BadFilesGiveAnErrorNamingTheFileAndItem) {
       EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
     }
   }
+}
+
+}  // namespace
+}  // namespace engine::skeleton
+
+namespace engine::skeleton {
+namespace {
+
+// The fuzz seed that exercises every part of the format stays a valid file.
+TEST(SkeletonRead, TheFullFuzzSeedReads) {
+  std::ifstream in(std::string(HEARTH_SOURCE_DIR) + "/tests/fuzz/corpus/skeleton_json/full.skeleton");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(text.empty());
+  SkeletonJson reader("full.skeleton");
+  auto data = reader.Read(std::string_view(text));
+  ASSERT_TRUE(data->FindAnimation("walk"));
+  EXPECT_EQ(data->FindAnimation("walk")->timelines.size(), 9u);  // 4 bone, 2 slot, deform, events, draw order
+  auto* linked = static_cast<MeshAttachment*>(data->FindSkin("front/hat/x")->GetAttachment(1, "l2"));
+  ASSERT_TRUE(linked);
+  EXPECT_EQ(linked->influenceCount, 4);  // 1 + 2 + 1 bones over its three vertices
 }
 
 }  // namespace

@@ -116,3 +116,27 @@ TEST_F(SkinComposition, TintKeysStripOnlyTheTrailingBackMark) {
 
 }  // namespace
 }  // namespace Common::Utils
+
+namespace Common::Utils {
+namespace {
+
+TEST_F(SkinComposition, SeparatedPartsTakeTheirOrdersAndAMissingNameIsAnError) {
+  auto* sk = MakeCharacter(model, "cat");
+  // In the setup pose "hat" shows nothing and "body" the default body: only body is separated.
+  SkeletonSkinUtil::RefreshSeparatorSlot(sk, std::vector<std::vector<std::string>>{{"hat", "", "body"}, {"nope"}});
+  ASSERT_EQ(sk->separatorSlots, std::vector<int>{0});
+  auto* srs = sk->sceneObject()->AddComponent<engine::skeleton::SkeletonRenderSeparator>();
+  srs->AddPartsRenderer()->renderingLayerMask = 4;
+  SkeletonSkinUtil::RefreshSeparatorSlotOrder(sk, srs, sk, {{"other", 10}, {"body", 30}});
+  ASSERT_EQ(srs->partsRenderers.size(), 2u);
+  EXPECT_EQ(srs->partsRenderers[0]->sortingOrder, 10);
+  EXPECT_EQ(srs->partsRenderers[1]->sortingOrder, 30);
+  EXPECT_EQ(srs->partsRenderers[1]->renderingLayerMask, 4u);
+  EXPECT_THROW(SkeletonSkinUtil::RefreshSeparatorSlotOrder(sk, srs, sk, {{"other", 10}}), std::out_of_range);
+  srs->SetEnabled(false);
+  SkeletonSkinUtil::RefreshSeparatorSlotOrder(sk, srs, sk, {{"other", 7}, {"body", 30}});
+  EXPECT_EQ(sk->sortingOrder, 7) << "without an enabled separator the skeleton's own mesh takes \"other\"";
+}
+
+}  // namespace
+}  // namespace Common::Utils
