@@ -18,7 +18,7 @@
 #include "engine/nav/simple_smooth_modifier.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody_2d.h"
-#include "engine/tilemap/camera_space.h"
+#include "engine/render/camera_space.h"
 #include "engine/ui/event_system.h"
 #include "host/common/coroutine_controller.h"
 #include "host/script/lua_manager.h"

@@ -35,7 +35,7 @@ TEST(CameraOverUi, AMovingTouchOverTheUiDoesNotPanAndTheFacadeSeesIt) {
   Engine e({1.0 / 60, true});
   SceneObject::Create("events")->AddComponent<EventSystem>();
   std::string error;
-  ASSERT_NE(Template::Instantiate(nlohmann::json::parse(kCanvas), nullptr, &error), nullptr) << error;
+  ASSERT_NE(Template::Instantiate(nlohmann::json::parse(kCanvas), nullptr, error), nullptr) << error;
   SceneObject* focus = SceneObject::Create("focus");
   focus->AddComponent<BoxCollider2D>();
   auto* room = SceneObject::Create("room")->AddComponent<BoxCollider2D>();

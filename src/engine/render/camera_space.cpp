@@ -1,4 +1,4 @@
-#include "engine/tilemap/camera_space.h"
+#include "engine/render/camera_space.h"
 
 #include <cmath>
 

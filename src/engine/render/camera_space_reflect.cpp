@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "engine/lua/bind.h"
-#include "engine/tilemap/camera_space.h"
+#include "engine/render/camera_space.h"
 
 namespace engine {
 namespace {
