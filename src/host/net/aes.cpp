@@ -82,6 +82,7 @@ class CipherRun {
   }
 
   void Update(const uint8_t* data, size_t size) {
+    if (size == 0) return;  // an empty input may come with no pointer at all
     inputTotal_ += size;
     if (pendingLength_ > 0) {  // complete the block a previous piece started
       const size_t take = std::min(size, kBlock - pendingLength_);
