@@ -1,3 +1,4 @@
+#include "engine/core/json_number.h"
 #include "engine/anim/animation_clip.h"
 
 #include <algorithm>
@@ -30,12 +31,12 @@ constexpr PropertyName kProperties[] = {
 
 float Number(const nlohmann::json& j, const std::string& where) {
   if (!j.is_number()) Bad(where, "expected a number");
-  return j.get<float>();
+  return engine::JsonNumberOrThrow<float>(j);
 }
 
 WrapMode ReadWrap(const nlohmann::json& j) {
   if (j.is_number_integer()) {
-    int v = j.get<int>();
+    int v = engine::JsonNumberOrThrow<int>(j);
     if (v == 0 || v == 1 || v == 2 || v == 4 || v == 8) return static_cast<WrapMode>(v);
   } else if (j.is_string()) {
     const std::string s = j.get<std::string>();

@@ -1,3 +1,4 @@
+#include "engine/core/json_number.h"
 #include "engine/anim/animator.h"
 
 #include <algorithm>
@@ -50,7 +51,7 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const nlohmann:
     if (!j["parameters"].is_object()) throw std::runtime_error("parameters: expected an object of integers");
     for (auto& [k, v] : j["parameters"].items()) {
       if (!v.is_number_integer()) throw std::runtime_error("parameters." + k + ": expected an integer");
-      c->parameters.emplace_back(k, v.get<int>());
+      c->parameters.emplace_back(k, engine::JsonNumberOrThrow<int>(v));
     }
   }
   if (!j.contains("states") || !j["states"].is_array()) throw std::runtime_error("states: expected a list");

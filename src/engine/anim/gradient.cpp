@@ -1,3 +1,4 @@
+#include "engine/core/json_number.h"
 #include "engine/anim/gradient.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ void Locate(const std::vector<K>& keys, float t, bool fixed, size_t& i, float& u
 
 float Number(const nlohmann::json& a, size_t i, const char* where) {
   if (!a.is_array() || i >= a.size() || !a[i].is_number()) throw std::runtime_error(std::string(where) + ": expected numbers");
-  return a[i].get<float>();
+  return engine::JsonNumberOrThrow<float>(a[i]);
 }
 
 }  // namespace
@@ -62,7 +63,7 @@ Color Gradient::Evaluate(float t) const {
 Gradient Gradient::FromJson(const nlohmann::json& j) {
   if (!j.is_object()) throw std::runtime_error("gradient: expected an object");
   Gradient g;
-  if (j.contains("mode")) g.mode = j["mode"].get<int>() == 1 ? Mode::Fixed : Mode::Blend;
+  if (j.contains("mode")) g.mode = engine::JsonNumberOrThrow<int>(j["mode"]) == 1 ? Mode::Fixed : Mode::Blend;
   std::vector<GradientColorKey> colors;
   std::vector<GradientAlphaKey> alphas;
   if (j.contains("colorKeys")) {

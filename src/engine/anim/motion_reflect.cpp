@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "engine/core/json_number.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/gradient.h"
 #include "engine/anim/particle_system.h"
@@ -70,7 +71,7 @@ void SetBurstsFromJson(void* o, const nlohmann::json& j) {
   for (auto& b : j) {
     if (!b.is_array() || b.size() != 2 || !b[0].is_number() || !b[1].is_number_integer())
       throw std::runtime_error("bursts: expected [time, count] pairs");
-    bursts.push_back({b[0].get<float>(), b[1].get<int>()});
+    bursts.push_back({engine::JsonNumberOrThrow<float>(b[0]), engine::JsonNumberOrThrow<int>(b[1])});
   }
   static_cast<ParticleSystem*>(o)->bursts = std::move(bursts);
 }

@@ -1,3 +1,4 @@
+#include "engine/core/json_number.h"
 #include "engine/anim/timeline.h"
 
 #include <algorithm>
@@ -31,7 +32,7 @@ float ClipEnd(const TimelineClip& c) { return c.start + c.duration; }
 float Num(const nlohmann::json& j, const char* key, float fallback, const std::string& where) {
   if (!j.contains(key)) return fallback;
   if (!j[key].is_number()) throw std::runtime_error(where + "." + key + ": expected a number");
-  return j[key].get<float>();
+  return engine::JsonNumberOrThrow<float>(j[key]);
 }
 
 TimelineTrack::Kind ParseKind(const std::string& k, const std::string& where) {
@@ -102,7 +103,7 @@ std::shared_ptr<TimelineAsset> TimelineAsset::FromJson(const nlohmann::json& j) 
       for (auto& iv : tj["intervals"]) {
         if (!iv.is_array() || iv.size() != 2 || !iv[0].is_number() || !iv[1].is_number())
           throw std::runtime_error(where + ".intervals: expected [start, end] pairs");
-        t.intervals.emplace_back(iv[0].get<float>(), iv[1].get<float>());
+        t.intervals.emplace_back(engine::JsonNumberOrThrow<float>(iv[0]), engine::JsonNumberOrThrow<float>(iv[1]));
       }
     }
     if (tj.contains("signals")) {

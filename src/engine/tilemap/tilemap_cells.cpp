@@ -1,3 +1,4 @@
+#include "engine/core/json_number.h"
 #include "engine/tilemap/tilemap_cells.h"
 
 #include <map>
@@ -31,11 +32,11 @@ std::shared_ptr<TileBase> TileFromJson(const std::string& key, const nlohmann::j
       throw std::invalid_argument("cells: palette entry \"" + key + "\": \"color\" must be [r, g, b] or [r, g, b, a]");
     for (const auto& v : c)
       if (!v.is_number()) throw std::invalid_argument("cells: palette entry \"" + key + "\": \"color\" must be numbers");
-    tile->color = {c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c.size() == 4 ? c[3].get<float>() : 1.f};
+    tile->color = {engine::JsonNumberOrThrow<float>(c[0]), engine::JsonNumberOrThrow<float>(c[1]), engine::JsonNumberOrThrow<float>(c[2]), c.size() == 4 ? engine::JsonNumberOrThrow<float>(c[3]) : 1.f};
   }
   if (j.contains("flags")) {
     if (!j["flags"].is_number_integer()) throw std::invalid_argument("cells: palette entry \"" + key + "\": \"flags\" must be a whole number");
-    tile->flags = j["flags"].get<int>();
+    tile->flags = engine::JsonNumberOrThrow<int>(j["flags"]);
   }
   return tile;
 }
